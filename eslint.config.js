@@ -34,7 +34,7 @@ export default tseslint.config(
       globals: { ...globals.browser },
     },
   },
-  { files: ['**/*.{ts,tsx}'], ...reactHooks.configs.flat.recommended },
+  { files: ['web/**/*.{ts,tsx}'], ...reactHooks.configs.flat.recommended },
   {
     files: ['web/core/**', 'web/i18n/**'],
     rules: {

@@ -1,0 +1,98 @@
+// Fixtures of the host tests: a private home folder, WebKitWebDriver, and the window's X11 side.
+import { test as base } from '@playwright/test';
+import { execFile } from 'node:child_process';
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { promisify } from 'node:util';
+import { Background, buildDir, freePort, waitUntil } from '../support/processes';
+import { WebDriverSession } from './webdriver';
+
+const run = promisify(execFile);
+
+export const hostBinary = join(buildDir, 'talvero-public-automation');
+export const releaseBinary = join(buildDir, 'talvero-public');
+export const nativeTitle = 'TALVERO 岚朔 · 客户端';
+
+export interface HostFixtures {
+  home: string;
+  hostEnv: NodeJS.ProcessEnv;
+  openHost: () => Promise<WebDriverSession>;
+}
+
+export function hostEnvironment(home: string): NodeJS.ProcessEnv {
+  return {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    XDG_CACHE_HOME: join(home, 'cache'),
+    XDG_CONFIG_HOME: join(home, 'config'),
+    NO_AT_BRIDGE: '1',
+  };
+}
+
+export const test = base.extend<HostFixtures>({
+  // eslint-disable-next-line no-empty-pattern
+  home: async ({}, use) => {
+    const home = mkdtempSync(join(tmpdir(), 'talvero-host-'));
+    await use(home);
+    rmSync(home, { recursive: true, force: true });
+  },
+  hostEnv: async ({ home }, use) => {
+    await use(hostEnvironment(home));
+  },
+  openHost: async ({ hostEnv }, use) => {
+    const port = await freePort();
+    const driver = Background.start('WebKitWebDriver', [`--port=${port}`], hostEnv);
+    const url = `http://127.0.0.1:${port}`;
+    await waitUntil(async () => (await fetch(`${url}/status`)).ok, 'WebKitWebDriver');
+    const sessions: WebDriverSession[] = [];
+    await use(async () => {
+      const session = await WebDriverSession.start(url, hostBinary);
+      sessions.push(session);
+      return session;
+    });
+    for (const session of sessions) await session.end();
+    await driver.stop();
+    // A window left behind would confuse the next test: make sure none outlives its test.
+    try {
+      await waitUntil(async () => (await hostWindows()).length === 0, 'the host to exit', 5_000);
+    } catch (error) {
+      await run('pkill', ['-f', hostBinary]).catch(() => undefined);
+      throw error;
+    }
+  },
+});
+
+export { expect } from '@playwright/test';
+
+// X11 window ids of visible windows with the host's native title.
+export async function hostWindows(): Promise<string[]> {
+  try {
+    const { stdout } = await run('xdotool', [
+      'search',
+      '--onlyvisible',
+      '--name',
+      `^${nativeTitle}$`,
+    ]);
+    return stdout.split('\n').filter(Boolean);
+  } catch {
+    return []; // xdotool exits 1 when nothing matches
+  }
+}
+
+export async function onlyHostWindow(): Promise<string> {
+  let windows: string[] = [];
+  await waitUntil(async () => (windows = await hostWindows()).length === 1, 'one host window');
+  return windows[0];
+}
+
+// Presses the window's close button, as a window manager would.
+export async function requestClose(window: string): Promise<void> {
+  await run(join(buildDir, 'test-tools', 'x11-close'), [window]);
+}
+
+export async function windowProperty(window: string, property: string): Promise<string> {
+  const { stdout } = await run('xprop', ['-id', window, property]);
+  return stdout;
+}
