@@ -58,3 +58,17 @@ endforeach()
 target_compile_definitions(talvero-public-automation PRIVATE TALVERO_AUTOMATION_BUILD)
 
 install(TARGETS talvero-public RUNTIME DESTINATION bin)
+install(FILES ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/com.talvero.desktop.desktop
+        DESTINATION share/applications)
+install(FILES ${PROJECT_SOURCE_DIR}/icons/icon.png DESTINATION share/icons/hicolor/256x256/apps
+        RENAME com.talvero.desktop.png)
+
+set(CPACK_PACKAGE_NAME talvero-desktop)
+set(CPACK_PACKAGE_VENDOR "TALVERO")
+set(CPACK_PACKAGE_CONTACT "TALVERO")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "TALVERO Desktop, the customer client of TALVERO")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "libwebkit2gtk-4.1-0 (>= 2.40), libgtk-3-0, libbrotli1")
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_STRIP_FILES ON)
+include(CPack)

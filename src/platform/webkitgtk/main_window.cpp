@@ -125,6 +125,7 @@ void open_main_window(HostState& state) {
   auto* window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
   auto* gtk = GTK_WINDOW(window);
   gtk_window_set_title(gtk, std::string(settings.title).c_str());
+  gtk_window_set_icon_name(gtk, std::string(state.config.identity->identifier).c_str());
   gtk_window_set_default_size(gtk, settings.inner_size.width, settings.inner_size.height);
   GdkGeometry limits{};
   limits.min_width = settings.min_inner_size.width;

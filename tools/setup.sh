@@ -1,0 +1,48 @@
+#!/usr/bin/env bash
+# Prepares a Debian 12 machine: installs the apt packages the project needs when they are
+# missing, then the interface's npm packages from the lockfile. Safe to run again.
+#   tools/setup.sh          packages to build, run and test
+#   tools/setup.sh --bench  also the benchmark peers (wrk, nginx, hyperfine)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+packages=(
+  # build
+  g++ make cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libx11-dev
+  libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libturbojpeg0-dev
+  libpng-dev libwebp-dev libgtest-dev libgmock-dev clang-format
+  # the window under test, and the browser of the interface tests
+  xvfb xauth fonts-noto-cjk webkit2gtk-driver libgl1-mesa-dri x11-utils xdotool imagemagick
+  chromium
+)
+if [[ "${1:-}" == "--bench" ]]; then
+  packages+=(wrk nginx-light hyperfine valgrind)
+fi
+
+missing=()
+for package in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$package")
+  fi
+done
+if ((${#missing[@]})); then
+  echo "setup: installing ${missing[*]}"
+  sudo=()
+  if [[ $(id -u) -ne 0 ]]; then sudo=(sudo); fi
+  "${sudo[@]}" apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive "${sudo[@]}" apt-get install -y -qq \
+    "${missing[@]}" >/dev/null
+fi
+
+if ! command -v node >/dev/null; then
+  echo "setup: Node.js 20.19 or newer is required (node was not found)" >&2
+  exit 1
+fi
+if ! node -e 'const [a, b] = process.versions.node.split(".").map(Number); process.exit(a > 20 || (a === 20 && b >= 19) ? 0 : 1)'; then
+  echo "setup: Node.js 20.19 or newer is required (found $(node --version))" >&2
+  exit 1
+fi
+# npm ci only when the lockfile changed since the last install.
+if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
+  npm ci --no-audit --no-fund --loglevel=error
+fi
