@@ -1,0 +1,35 @@
+// The desktop host's script bridge. Its presence is how the interface knows that it runs in the
+// host; in an ordinary browser it is absent and every native operation is skipped.
+export interface CloseRequest {
+  preventDefault(): void;
+}
+
+export interface DroppedFileInfo {
+  name: string;
+  size: number;
+  type: string;
+  url: string; // where the host serves the file's bytes to this page
+}
+
+export interface HostBridge {
+  readonly platform: string;
+  onCloseRequested(
+    listener: (request: CloseRequest) => void | Promise<void>,
+  ): Promise<() => Promise<void>>;
+  destroyWindow(): Promise<void>;
+  takeDroppedFiles(): Promise<DroppedFileInfo[]>;
+}
+
+declare global {
+  interface Window {
+    talvero?: HostBridge;
+  }
+}
+
+export function hostBridge(): HostBridge | undefined {
+  return window.talvero;
+}
+
+export function isDesktopHost(): boolean {
+  return hostBridge() !== undefined;
+}
