@@ -1,0 +1,29 @@
+#!/usr/bin/env bash
+# make bench: every benchmark, each reporting ratios against a floor or a peer measured in the
+# same run. The figures are recorded in docs/benchmarks.md.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+build=${1:-build}
+
+if timeout 1 bash -c '</dev/tcp/127.0.0.1/4000' 2>/dev/null; then
+  echo "bench: port 4000 is in use; stop the local core API first" >&2
+  exit 1
+fi
+
+cmake --build "$build" -j"$(nproc)" --target talvero-public-bench talvero-asset-bench
+
+display_file=$(mktemp)
+Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
+xvfb=$!
+trap 'kill $xvfb 2>/dev/null || true; rm -f "$display_file"' EXIT
+for _ in $(seq 1 50); do [[ -s "$display_file" ]] && break; sleep 0.1; done
+export DISPLAY=":$(head -n1 "$display_file")"
+
+printf '\n== host: start-up, memory, binary size, asset answers\n'
+node bench/host/run.mjs "$build"
+
+printf '\n== interface translator\n'
+node bench/translator/run.mjs
+
+printf '\n== local core API\n'
+devserver/bench/run.sh "$build"
