@@ -13,6 +13,8 @@ const fixture = buildDictionary(
     饰面面材: 'Surface material',
     '共 # 款': '# of # surfaces',
     '第 # 版': 'Current edition',
+    '第 # 章（#）': 'Chapter #（#）',
+    标签: 'Label：  value',
   },
 );
 
@@ -28,8 +30,11 @@ describe('translateText in English', () => {
     ['a pattern with fewer numbers than marks', '共 12 款', '12 of # surfaces'],
     ['a pattern whose value has no marks', '第 2 版', 'Current edition'],
     ['a number with a decimal part as one number', '共 1,200 款', '1,200 of # surfaces'],
+    ['an entry whose value needs normalising', '标签', 'Label: value'],
+    ['a pattern whose value needs normalising', '第 4 章（2）', 'Chapter 4 (2)'],
     ['an unknown text, punctuation normalised', '请重试，谢谢。', '请重试, 谢谢.'],
-    ['every mark of the table', '名（A）【B】、C：D；E「F」', '名 (A)[B], C: D; E"F"'],
+    ['every mark of the table', '名（A）【B】、C：D；E「F」。', '名 (A)[B], C: D; E"F".'],
+    ['marks only', '（）。', ' ().'],
     ['runs of spaces collapsed', '钢板  （A）', '钢板 (A)'],
     ['a trailing mark without trailing space', '钢板：', '钢板:'],
     ['a lone colon between two English texts', ' ： ', ' : '],

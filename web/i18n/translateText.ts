@@ -5,6 +5,7 @@ import { normalizePunctuation } from './punctuation';
 const numbers = /[0-9]+(?:[.,][0-9]+)?/g;
 
 function fillPattern(dict: Dictionary, core: string): string | undefined {
+  if (!dict.patternAnchors.some((anchor) => core.includes(anchor))) return undefined;
   const masked = core.replace(numbers, '#');
   if (masked === core) return undefined;
   const value = dict.patterns.get(masked);
@@ -19,10 +20,10 @@ function fillPattern(dict: Dictionary, core: string): string | undefined {
 export function translateWith(dict: Dictionary, text: string): string {
   const core = text.trim();
   if (core === '') return text;
-  const value = dict.exact.get(core) ?? fillPattern(dict, core) ?? core;
+  const value = dict.exact.get(core) ?? fillPattern(dict, core) ?? normalizePunctuation(core);
+  if (core.length === text.length) return value;
   const leading = text.slice(0, text.length - text.trimStart().length);
-  const trailing = text.slice(text.trimEnd().length);
-  return leading + normalizePunctuation(value) + trailing;
+  return leading + value + text.slice(leading.length + core.length);
 }
 
 export function translateText(text: string): string {

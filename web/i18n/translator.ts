@@ -1,49 +1,69 @@
+import { dictionary } from './dictionary';
 import { adoptLanguage, currentLanguage, readStoredLanguage } from './language';
-import { translateText } from './translateText';
+import { translateWith } from './translateText';
 
-// What a view last put into a node (its source) and what the translator last wrote there.
-// Held weakly, so removed nodes are forgotten with their memory.
+// What a view last put into a node (its source), what the translator last wrote there, and the
+// source's English once made. Held weakly, so removed nodes are forgotten with their memory.
 interface Written {
   source: string;
   written: string;
+  english: string | undefined;
 }
 
 const optOut = 'data-no-i18n';
 const translatedAttributes = ['placeholder', 'title', 'aria-label'] as const;
 
 const textMemory = new WeakMap<Text, Written>();
-const attributeMemory = new WeakMap<Element, Map<string, Written>>();
+const attributeMemory = new WeakMap<Element, Partial<Record<string, Written>>>();
 let titleMemory: Written | undefined;
 let passRunning = false;
 let passScheduled = false;
 let observer: MutationObserver | undefined;
 
-// A current value equal to the last write means the view has not touched it since.
-function translateValue(current: string, memory: Written | undefined): Written {
-  const source = memory && current === memory.written ? memory.source : current;
-  return { source, written: translateText(source) };
+// Returns the text to show. A current value equal to the last write means the view has not
+// touched it since. Translation depends only on the source, so its English is made once: in
+// Chinese the source itself is shown, as translateText would give it.
+function translateValue(current: string, memory: Written): string {
+  if (current !== memory.written) {
+    memory.source = current;
+    memory.english = undefined;
+  }
+  memory.written =
+    currentLanguage === 'zh'
+      ? memory.source
+      : (memory.english ??= translateWith(dictionary, memory.source));
+  return memory.written;
+}
+
+function freshMemory(current: string): Written {
+  // Never equal to a current value, so the first visit takes the value as its source.
+  return { source: current, written: '', english: undefined };
 }
 
 function visitText(node: Text): void {
   const current = node.data;
   if (current.trim() === '') return;
-  const next = translateValue(current, textMemory.get(node));
-  textMemory.set(node, next);
-  if (next.written !== current) node.data = next.written;
+  let memory = textMemory.get(node);
+  if (!memory) {
+    memory = freshMemory(current);
+    textMemory.set(node, memory);
+  }
+  const next = translateValue(current, memory);
+  if (next !== current) node.data = next;
 }
 
 function visitAttributes(element: Element): void {
   for (const name of translatedAttributes) {
     const current = element.getAttribute(name);
     if (!current) continue;
-    let memory = attributeMemory.get(element);
-    const next = translateValue(current, memory?.get(name));
-    if (!memory) {
-      memory = new Map();
-      attributeMemory.set(element, memory);
+    let memories = attributeMemory.get(element);
+    if (!memories) {
+      memories = {};
+      attributeMemory.set(element, memories);
     }
-    memory.set(name, next);
-    if (next.written !== current) element.setAttribute(name, next.written);
+    const memory = (memories[name] ??= freshMemory(current));
+    const next = translateValue(current, memory);
+    if (next !== current) element.setAttribute(name, next);
   }
 }
 
@@ -58,9 +78,9 @@ function visitElement(element: Element): void {
 
 function visitTitle(): void {
   const current = document.title;
-  const source = titleMemory && current === titleMemory.written ? titleMemory.source : current;
-  titleMemory = { source, written: translateText(source) };
-  if (titleMemory.written !== current) document.title = titleMemory.written;
+  titleMemory ??= freshMemory(current);
+  const next = translateValue(current, titleMemory);
+  if (next !== current) document.title = next;
 }
 
 // In Chinese translateText returns every source unchanged, so a pass restores them all.
