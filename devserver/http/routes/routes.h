@@ -1,0 +1,41 @@
+// Route tables of each resource under /api/v1, and what they share: the services and the
+// signed-in customer.
+#pragma once
+
+#include <functional>
+#include <optional>
+
+#include "http/exchange.h"
+#include "http/router.h"
+#include "store/accounts_store.h"
+
+namespace talvero::service {
+class AuthService;
+class CatalogService;
+class SelectionService;
+class CartService;
+}  // namespace talvero::service
+
+namespace talvero::http {
+
+struct Services {
+  service::AuthService& auth;
+  service::CatalogService& catalog;
+  service::SelectionService& selections;
+  service::CartService& cart;
+};
+
+// The token of an "Authorization: Bearer …" header, else empty.
+std::string bearer_token(const Request& request);
+std::optional<store::Customer> signed_in(const Services& services, const Request& request);
+// Runs `handle` for the signed-in customer; 401 without a valid token.
+Response as_customer(const Services& services, const Request& request,
+                     const std::function<Response(const store::Customer&)>& handle);
+
+void add_auth_routes(Router& router, const Services& services);
+void add_catalog_routes(Router& router, const Services& services);
+void add_media_routes(Router& router, const Services& services);
+void add_selection_routes(Router& router, const Services& services);
+void add_cart_routes(Router& router, const Services& services);
+
+}  // namespace talvero::http

@@ -1,0 +1,27 @@
+#include "seed/image.h"
+
+#include <algorithm>
+
+namespace talvero::seed {
+
+void Image::set(int x, int y, Rgb c) {
+  auto q = at(x, y);
+  auto byte = [](float v) { return static_cast<uint8_t>(std::clamp(v, 0.f, 1.f) * 255.f + 0.5f); };
+  q[0] = byte(c.r);
+  q[1] = byte(c.g);
+  q[2] = byte(c.b);
+}
+
+Image half(const Image& in) {
+  Image out(in.w / 2, in.h / 2);
+  for (int y = 0; y < out.h; ++y)
+    for (int x = 0; x < out.w; ++x)
+      for (int k = 0; k < 3; ++k)
+        out.at(x, y)[k] =
+            static_cast<uint8_t>((in.at(2 * x, 2 * y)[k] + in.at(2 * x + 1, 2 * y)[k] +
+                                  in.at(2 * x, 2 * y + 1)[k] + in.at(2 * x + 1, 2 * y + 1)[k] + 2) /
+                                 4);
+  return out;
+}
+
+}  // namespace talvero::seed

@@ -1,0 +1,37 @@
+// The catalogue as the client reads it: library, single pattern, steel reference, pattern
+// pictures and originals, product media and application spaces.
+#pragma once
+
+#include <string>
+
+#include "core/json_fields.h"
+#include "core/result.h"
+#include "service/file_ref.h"
+#include "store/blob_store.h"
+#include "store/catalog_store.h"
+
+namespace talvero::service {
+
+class CatalogService {
+ public:
+  CatalogService(store::Database& db, const store::BlobStore& blobs)
+      : catalog_(db), blobs_(blobs) {}
+
+  // Answers are built from the stored JSON texts without re-parsing them.
+  std::string library(const std::string& search, const std::string& series);
+  Result<std::string> item(const std::string& id);
+  std::string steel_reference();
+  // kind: preview, hd or original.
+  Result<FileRef> pattern_file(const std::string& material_id, const std::string& kind, int64_t n);
+  Result<Json> product_media(const std::string& id);
+  Result<std::string> spaces();
+  Result<FileRef> media_file(const std::string& sha256);
+
+ private:
+  FileRef file_of(const store::BlobRef& blob) const;
+
+  store::CatalogStore catalog_;
+  const store::BlobStore& blobs_;
+};
+
+}  // namespace talvero::service
