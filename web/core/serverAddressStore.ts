@@ -2,7 +2,7 @@ import { defaultServerBase } from './buildSettings';
 import { normalizeServerAddress, validateServerAddress } from './serverAddressRules';
 import { clearSession } from './sessionStore';
 
-export const serverAddressStorageKey = 'talvero.core-api.base.v1';
+const serverAddressStorageKey = 'talvero.core-api.base.v1';
 
 const localDevServerPattern = /^http:\/\/(?:127\.0\.0\.1|localhost):4000\/api\/v1\/?$/;
 

@@ -36,7 +36,7 @@ function translateValue(current: string, memory: Written): string {
 }
 
 function freshMemory(current: string): Written {
-  // Never equal to a current value, so the first visit takes the value as its source.
+  // Nothing written yet: the first visit takes the current value as its source.
   return { source: current, written: '', english: undefined };
 }
 
