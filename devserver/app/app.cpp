@@ -34,6 +34,11 @@ App::App(const AppOptions& options)
   http::add_media_routes(router_, services);
   http::add_selection_routes(router_, services);
   http::add_cart_routes(router_, services);
+  http::add_order_routes(router_, services);
+  http::add_notification_routes(router_, services);
+  http::add_conversation_routes(router_, services);
+  http::add_quote_routes(router_, services);
+  http::add_overview_routes(router_, services);
 }
 
 App::~App() = default;

@@ -6,6 +6,11 @@
 #include "service/auth_service.h"
 #include "service/cart_service.h"
 #include "service/catalog_service.h"
+#include "service/conversation_service.h"
+#include "service/notification_service.h"
+#include "service/order_service.h"
+#include "service/overview_service.h"
+#include "service/quote_service.h"
 #include "service/selection_service.h"
 
 namespace talvero {
@@ -15,12 +20,26 @@ struct App::Parts {
   service::CatalogService catalog;
   service::SelectionService selections;
   service::CartService cart;
+  service::OrderService orders;
+  service::NotificationService notifications;
+  service::ConversationService conversations;
+  service::QuoteService quotes;
+  service::OverviewService overview;
 
   // What the routes hold on to: references to the services above.
-  http::Services services{auth, catalog, selections, cart};
+  http::Services services{auth,          catalog,       selections, cart,    orders,
+                          notifications, conversations, quotes,     overview};
 
   Parts(store::Database& db, const store::BlobStore& blobs, const service::HashCost& cost)
-      : auth(db, cost), catalog(db, blobs), selections(db), cart(db) {}
+      : auth(db, cost),
+        catalog(db, blobs),
+        selections(db),
+        cart(db),
+        orders(db),
+        notifications(db),
+        conversations(db),
+        quotes(db),
+        overview(db) {}
 };
 
 }  // namespace talvero

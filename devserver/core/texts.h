@@ -76,7 +76,9 @@ namespace talvero::text {
   X(kReplyBody, "请在「客服」页查看最新回复。")                          \
   X(kLogisticsBody, "物流单号可在「我的 · 订单」中查看。")               \
   X(kStageBody, "可在「我的 · 订单」中查看生产进度。")                   \
-  X(kDefaultQuoteMessage, "想了解这几款花色的板材报价和交期。")
+  X(kDefaultQuoteMessage, "想了解这几款花色的板材报价和交期。")          \
+  X(kDemoCarrierSf, "顺丰速运")                                          \
+  X(kDemoCarrierDeppon, "德邦物流")
 
 #define TALVERO_DECLARE_TEXT(name, value) inline constexpr std::string_view name = value;
 TALVERO_SERVER_TEXTS(TALVERO_DECLARE_TEXT)

@@ -3,9 +3,19 @@
 #include <functional>
 #include <map>
 
+#include <fstream>
+#include <sstream>
+
 #include "app/app_parts.h"
+#include "core/clock.h"
+#include "core/stages.h"
+#include "core/texts.h"
+#include "core/validate.h"
+#include "seed/demo_history.h"
+#include "service/attachment_check.h"
 #include "store/accounts_store.h"
 #include "store/catalog_store.h"
+#include "store/orders_store.h"
 
 namespace talvero::staff {
 namespace {
@@ -48,6 +58,173 @@ int set_hidden(App& app, const std::string& pattern, bool hidden, std::ostream& 
   return 0;
 }
 
+// "--key value" options after the positional arguments.
+struct Parsed {
+  std::vector<std::string> positional;
+  std::map<std::string, std::string> options;
+};
+
+Parsed parse(const std::vector<std::string>& args) {
+  Parsed p;
+  for (size_t i = 0; i < args.size(); ++i) {
+    if (args[i].starts_with("--") && i + 1 < args.size())
+      p.options[args[i].substr(2)] = args[i + 1], ++i;
+    else
+      p.positional.push_back(args[i]);
+  }
+  return p;
+}
+
+std::optional<store::Customer> customer_of(App& app, const std::string& phone, std::ostream& err) {
+  auto key = phone_key(phone);
+  auto customer = key ? store::AccountsStore(app.db()).by_phone(*key) : std::nullopt;
+  if (!customer) err << "no customer with phone " << phone << "\n";
+  return customer;
+}
+
+template <class T>
+int report(const Result<T>& r, std::ostream& err) {
+  if (r) return 0;
+  err << "refused (" << r.failure().status << "): " << r.failure().message << "\n";
+  return 1;
+}
+
+int reply(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  auto p = parse(a);
+  auto customer = customer_of(app, p.positional.at(0), err);
+  if (!customer) return 1;
+  std::string text = p.positional.size() > 1 ? p.positional[1] : "";
+  std::optional<service::Attachment> file;
+  if (p.options.count("file")) {
+    std::ifstream in(p.options["file"], std::ios::binary);
+    std::ostringstream bytes;
+    bytes << in.rdbuf();
+    if (!in) {
+      err << "cannot read " << p.options["file"] << "\n";
+      return 1;
+    }
+    std::string data = bytes.str();
+    std::string name = std::filesystem::path(p.options["file"]).filename().string();
+    file = service::Attachment{name, std::string(service::sniff_mime(data)), data};
+    if (file->mime.empty()) {
+      err << "only PNG, JPEG, WebP and PDF files can be attached\n";
+      return 1;
+    }
+  }
+  auto& conversations = app.parts().conversations;
+  auto posted = conversations.staff_reply(*customer, text, file, now_ms());
+  if (report(posted, err)) return 1;
+  out << "replied in " << posted->conversation["id"].get<std::string>() << " as "
+      << posted->message["id"].get<std::string>() << "; unread "
+      << conversations.unread(customer->id) << "\n";
+  return 0;
+}
+
+int list_orders(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  auto customer = customer_of(app, a[0], err);
+  if (!customer) return 1;
+  auto page = store::OrdersStore(app.db()).page(customer->id, "all", {50, std::nullopt});
+  for (auto& o : page.items) {
+    const Stage* stage = stage_by_code(o.stage);
+    out << o.public_id << "\t" << (stage ? stage->label : o.stage) << "\t" << iso_time(o.created_at)
+        << "\n";
+  }
+  out << page.total << " orders\n";
+  return 0;
+}
+
+int move_stage(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  const Stage* stage = find_stage(a[1]);
+  if (!stage) {
+    err << "unknown stage " << a[1] << " (use 1-8, a code or the Chinese label)\n";
+    return 2;
+  }
+  auto moved = app.parts().orders.move_to_stage(a[0], *stage);
+  if (report(moved, err)) return 1;
+  out << "order " << a[0] << " now " << stage->label << " (" << stage->code << ")\n";
+  return 0;
+}
+
+int set_logistics(App& app, const std::vector<std::string>& a, std::ostream& out,
+                  std::ostream& err) {
+  std::string tracking = a.size() > 2 ? a[2] : "";
+  auto set = app.parts().orders.set_logistics(a[0], a[1], tracking);
+  if (report(set, err)) return 1;
+  out << "order " << a[0] << " ships with " << a[1] << " "
+      << (tracking.empty() ? "(no tracking number)" : tracking) << "\n";
+  return 0;
+}
+
+int set_profile(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  auto p = parse(a);
+  auto customer = customer_of(app, p.positional.at(0), err);
+  if (!customer) return 1;
+  std::string company = p.options.count("company") ? p.options["company"] : customer->company;
+  std::string email = p.options.count("email") ? p.options["email"] : customer->email;
+  store::AccountsStore accounts(app.db());
+  app.db().write([&] { accounts.set_profile(customer->id, company, email); });
+  out << "customer " << customer->phone << " company \"" << company << "\" e-mail \"" << email
+      << "\"\n";
+  return 0;
+}
+
+int create_quote(App& app, const std::vector<std::string>& a, std::ostream& out,
+                 std::ostream& err) {
+  auto p = parse(a);
+  if (p.positional.size() < 2) return 2;
+  auto customer = customer_of(app, p.positional[0], err);
+  if (!customer) return 1;
+  std::vector<std::string> products(p.positional.begin() + 2, p.positional.end());
+  std::string message =
+      p.options.count("message") ? p.options["message"] : std::string(text::kDefaultQuoteMessage);
+  auto quote = app.parts().quotes.create(*customer, p.positional[1], products, message, now_ms());
+  if (report(quote, err)) return 1;
+  out << "quote " << (*quote)["id"].get<std::string>() << " for " << customer->phone << " is "
+      << p.positional[1];
+  if (quote->contains("orderId")) out << " with order " << (*quote)["orderId"].get<std::string>();
+  out << "\n";
+  return 0;
+}
+
+int write_notification(App& app, const std::vector<std::string>& a, std::ostream& out,
+                       std::ostream& err) {
+  auto p = parse(a);
+  if (p.positional.size() < 3) return 2;
+  auto customer = customer_of(app, p.positional[0], err);
+  if (!customer) return 1;
+  std::optional<std::string> order;
+  if (p.options.count("order")) order = p.options["order"];
+  app.parts().notifications.write(customer->id, p.positional[1], p.positional[2], order);
+  out << "notified " << customer->phone << ": " << p.positional[1] << "\n";
+  return 0;
+}
+
+int demo(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  auto p = parse(a);
+  auto key = phone_key(p.positional.at(0));
+  store::AccountsStore accounts(app.db());
+  if (key && !accounts.by_phone(*key) && p.options.count("pin")) {
+    auto token = app.parts().auth.register_customer(p.positional[0], p.options["pin"], "");
+    if (report(token, err)) return 1;
+  }
+  auto customer = customer_of(app, p.positional[0], err);
+  if (!customer) {
+    err << "register the account first, or pass --pin to create it\n";
+    return 1;
+  }
+  if (customer->company.empty()) {
+    app.db().write([&] {
+      accounts.set_profile(customer->id, "Talvero Demo Interiors Ltd.", "buyer@demo.example");
+    });
+    customer = accounts.by_phone(customer->phone);
+  }
+  auto s = seed::fill_demo_history(app, *customer);
+  out << "demo history for " << customer->phone << ": " << s.orders << " orders, " << s.quotes
+      << " quotes, " << s.messages << " messages, " << s.favorites << " favorites, " << s.views
+      << " views\n";
+  return 0;
+}
+
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> kCommands{
       {"customers", {"customers", 0, list_customers}},
@@ -62,6 +239,17 @@ const std::map<std::string, Command>& commands() {
         [](App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
           return set_hidden(app, a[0], false, out, err);
         }}},
+      {"orders", {"orders <phone>", 1, list_orders}},
+      {"reply", {"reply <phone> <text> [--file PATH]", 1, reply}},
+      {"stage", {"stage <order id> <stage: 1-8, code or label>", 2, move_stage}},
+      {"logistics", {"logistics <order id> <carrier> [tracking number]", 2, set_logistics}},
+      {"profile", {"profile <phone> [--company NAME] [--email ADDRESS]", 1, set_profile}},
+      {"quote",
+       {"quote <phone> <draft|in_review|quoted|accepted|rejected|cancelled> [pattern ids] "
+        "[--message TEXT]",
+        2, create_quote}},
+      {"notify", {"notify <phone> <title> <body> [--order ORDER_ID]", 3, write_notification}},
+      {"demo", {"demo <phone> [--pin PIN]", 1, demo}},
   };
   return kCommands;
 }

@@ -14,6 +14,11 @@ class AuthService;
 class CatalogService;
 class SelectionService;
 class CartService;
+class OrderService;
+class NotificationService;
+class ConversationService;
+class QuoteService;
+class OverviewService;
 }  // namespace talvero::service
 
 namespace talvero::http {
@@ -23,6 +28,11 @@ struct Services {
   service::CatalogService& catalog;
   service::SelectionService& selections;
   service::CartService& cart;
+  service::OrderService& orders;
+  service::NotificationService& notifications;
+  service::ConversationService& conversations;
+  service::QuoteService& quotes;
+  service::OverviewService& overview;
 };
 
 // The token of an "Authorization: Bearer …" header, else empty.
@@ -37,5 +47,10 @@ void add_catalog_routes(Router& router, const Services& services);
 void add_media_routes(Router& router, const Services& services);
 void add_selection_routes(Router& router, const Services& services);
 void add_cart_routes(Router& router, const Services& services);
+void add_order_routes(Router& router, const Services& services);
+void add_notification_routes(Router& router, const Services& services);
+void add_conversation_routes(Router& router, const Services& services);
+void add_quote_routes(Router& router, const Services& services);
+void add_overview_routes(Router& router, const Services& services);
 
 }  // namespace talvero::http
