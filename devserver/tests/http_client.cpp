@@ -49,6 +49,7 @@ struct HttpClient::Impl {
   explicit Impl(int port) : client("127.0.0.1", port) {
     client.set_read_timeout(30);
     client.set_keep_alive(true);
+    client.set_tcp_nodelay(true);
   }
 };
 
