@@ -6,6 +6,7 @@ set -euo pipefail
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 server="$build/talvero-core-dev"
 work=$(mktemp -d)
+chmod 755 "$work"  # nginx workers may run as another user
 pids=()
 cleanup() {
   for pid in "${pids[@]}"; do kill "$pid" 2>/dev/null || true; done
@@ -29,7 +30,7 @@ token=$(curl -fs -X POST "$api/auth/register" -d '{"phone":"13900000001","pin":"
 conv=$(curl -fs -X POST "$api/conversations?response=summary" -H "Authorization: Bearer $token" \
   -d '{"title":"bench"}' | python3 -c 'import json,sys; print(json.load(sys.stdin)["item"]["id"])')
 for id in $(curl -fs "$api/catalog/library" | python3 -c 'import json,sys; [print(i["id"]) for i in json.load(sys.stdin)["items"]]'); do
-  curl -fs -X PUT "$api/me/favorites/$id" -H "Authorization: Bearer $token" >/dev/null
+  curl -fs -X PUT --data "" "$api/me/favorites/$id" -H "Authorization: Bearer $token" >/dev/null
 done
 
 cat >"$work/post.lua" <<LUA
