@@ -16,7 +16,7 @@ packages=(
   chromium
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(wrk nginx-light hyperfine valgrind)
+  packages+=(wrk nginx-light hyperfine valgrind curl python3)
 fi
 
 missing=()

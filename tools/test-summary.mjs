@@ -41,7 +41,11 @@ for (const argument of process.argv.slice(2)) {
   try {
     if (!existsSync(path)) throw new Error('no report');
     const text = readFileSync(path, 'utf8');
-    counts = path.endsWith('.xml') ? junit(text) : path.endsWith('.json') ? json(text) : status(text);
+    counts = path.endsWith('.xml')
+      ? junit(text)
+      : path.endsWith('.json')
+        ? json(text)
+        : status(text);
     if (counts.passed + counts.failed === 0) throw new Error('no tests ran');
   } catch (error) {
     console.log(`${label}: suite did not complete (${error.message})`);

@@ -49,7 +49,7 @@ done
 cat "$checks"
 
 section "interface unit tests"
-npx --no-install vitest run --reporter=dot --reporter=json --outputFile="$reports/units.json"
+npx --no-install vitest run --reporter=default --reporter=json --outputFile="$reports/units.json"
 
 section "end-to-end tests (host window under Xvfb, browser against the local core API)"
 if grep -q "passed build" "$checks"; then
