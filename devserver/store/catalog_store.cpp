@@ -119,7 +119,7 @@ std::optional<BlobRef> CatalogStore::media_blob(const std::string& sha256) {
       " SELECT 1 FROM media_items m LEFT JOIN patterns p ON p.id = m.pattern_id"
       " WHERE m.sha256 = b.sha256 AND (m.pattern_id IS NULL OR p.hidden = 0))");
   if (!s.bind(1, sha256).step()) return std::nullopt;
-  return BlobRef{s.text(0), s.text(1), s.i64(2)};
+  return BlobRef{s.text(0), s.text(1), s.i64(2), {}};
 }
 
 std::optional<std::string> CatalogStore::document(const std::string& name) {

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
@@ -75,8 +76,11 @@ class Database {
   const std::string& path() const { return path_; }
 
   // Runs fn inside BEGIN IMMEDIATE ... COMMIT; an exception rolls back and propagates.
+  // Writers of this process wait their turn here: SQLite's busy handler sleeps in growing
+  // steps, which made concurrent writers' latency tail reach seconds.
   template <class Fn>
   auto write(Fn&& fn) -> decltype(fn()) {
+    std::lock_guard turn(writers_);
     Tx tx(conn(), "BEGIN IMMEDIATE");
     if constexpr (std::is_void_v<decltype(fn())>) {
       fn();
@@ -115,6 +119,7 @@ class Database {
 
   std::string path_;
   uint64_t serial_;
+  std::mutex writers_;
 };
 
 }  // namespace talvero::store
