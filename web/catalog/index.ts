@@ -1,0 +1,12 @@
+// What other views use of the pattern record and its picture.
+export {
+  readCatalogItem,
+  type CatalogItem,
+  type LocalizedName,
+  type OriginalFile,
+  type SheetSize,
+  type Thickness,
+} from './catalogItem';
+export { MaterialImage, type FitBox, type MaterialImageProps } from './MaterialImage';
+export { matchHighlightClass, MatchNote } from './matchBadge';
+export { resolveServerImage } from './resolveServerImage';
