@@ -1,5 +1,6 @@
 // What views use from the client core.
 export { appRole, defaultServerBase, type AppRole } from './buildSettings';
+export { useAccountValue, type AccountValueSetter } from './accountValueCache';
 export {
   ApiError,
   errorStatus,
@@ -8,6 +9,8 @@ export {
   isUnauthorized,
 } from './apiError';
 export { apiRequest, sessionExpiredEvent, type ApiRequestOptions } from './apiRequest';
+export { CursorPageControls, type CursorPageControlsProps } from './CursorPageControls';
+export { useCursorPager, type CursorPager, type CursorPagerOptions } from './cursorPager';
 export { describeCustomerError, loadFailureMessage } from './failureMessages';
 export {
   clearFileCache,
@@ -17,8 +20,21 @@ export {
   type FileRecord,
 } from './fileCache';
 export { probeServerHealth, type ServerHealth } from './healthProbe';
+export {
+  captureListState,
+  maxListQueryLength,
+  type ListState,
+  type ListStateHandle,
+} from './listState';
 export { isEnglishDocument, pickText } from './pickText';
+export { usePollingLoop } from './pollingLoop';
 export { resolveRequestUrl } from './requestUrl';
+export {
+  captureAccountScope,
+  useAccountScope,
+  useScrollMemory,
+  type AccountScope,
+} from './scrollMemory';
 export { normalizeServerAddress, validateServerAddress } from './serverAddressRules';
 export {
   getServerBase,
@@ -34,6 +50,7 @@ export {
   serverMessageDictionary,
   unreachableServerMessage,
 } from './serverMessages';
+export { fetchAuthSession, signOut, type AuthPrincipal, type AuthSession } from './session';
 export {
   clearSession,
   getSessionToken,
@@ -41,3 +58,4 @@ export {
   subscribeSession,
   type SessionListener,
 } from './sessionStore';
+export { SignInPanel, type SignInPanelProps } from './SignInPanel';
