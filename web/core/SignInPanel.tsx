@@ -138,18 +138,18 @@ export function SignInPanel({ notice, onSignedIn }: SignInPanelProps) {
     <section class="signin-panel" aria-labelledby="talvero-signin-title" aria-busy={busy}>
       <h2 id="talvero-signin-title">{text('登录 TALVERO', 'Sign in to TALVERO')}</h2>
       {notice && (
-        <p class="signin-notice" role="alert">
+        <p class="notice" role="alert">
           {notice}
         </p>
       )}
-      <p class="signin-intro">
+      <p>
         {text(
           '使用手机号和账号口令继续。当前未接入短信验证，请保管好账号口令。',
           'Continue with your phone number and account PIN. SMS verification is not available. Keep your account PIN safe.',
         )}
       </p>
 
-      <div class="signin-field">
+      <div class="field">
         <label for="talvero-signin-phone">{text('手机号', 'Phone')}</label>
         <input
           ref={phoneInputRef}
@@ -170,11 +170,11 @@ export function SignInPanel({ notice, onSignedIn }: SignInPanelProps) {
         )}
       </div>
 
-      <div class="signin-field">
+      <div class="field">
         <label for="talvero-signin-pin">
           {text(`账号口令（${pinMinLength}–12 位数字）`, `Account PIN (${pinMinLength}–12 digits)`)}
         </label>
-        <div class="signin-pin-row">
+        <div class="field-row">
           <input
             ref={pinInputRef}
             id="talvero-signin-pin"
@@ -217,7 +217,7 @@ export function SignInPanel({ notice, onSignedIn }: SignInPanelProps) {
         )}
       </div>
 
-      <div class="signin-field">
+      <div class="field">
         <label for="talvero-signin-name">{text('称呼（选填）', 'Name (optional)')}</label>
         <input
           id="talvero-signin-name"
@@ -230,14 +230,14 @@ export function SignInPanel({ notice, onSignedIn }: SignInPanelProps) {
         />
       </div>
 
-      <p class="signin-note">
+      <p class="small-print">
         {text(
           '注册与登录都需要账号口令；服务器只保存口令摘要。旧账号如未设置口令，请联系管理员处理。',
           'Registration and sign-in require an account PIN. The server stores only its hash. Contact the administrator to recover an older account.',
         )}
       </p>
 
-      <div class="signin-actions">
+      <div class="actions">
         <button
           type="button"
           class="primary-button"
@@ -257,7 +257,7 @@ export function SignInPanel({ notice, onSignedIn }: SignInPanelProps) {
       </div>
 
       {failureText && (
-        <p class="form-message" role="alert">
+        <p class="form-error" role="alert">
           {failureText}
         </p>
       )}
