@@ -78,9 +78,9 @@ const EmbeddedAsset* resolve_request_path(const AssetTable& table, std::string_v
   if (relative.empty()) relative = kIndex;
   if (relative.starts_with('/')) relative.remove_prefix(1);
   for (std::string_view suffix : {"", ".html", "/index.html"}) {
-    std::string key;  // appended piecewise: GCC 12 misreports '+' chains here (-Wrestrict)
-    key.append("/").append(relative).append(suffix);
-    if (const auto* asset = table.find(key)) return asset;
+    if (const auto* asset = table.find("/" + std::string(relative) + std::string(suffix))) {
+      return asset;
+    }
   }
   if (const auto* index = table.find(kIndexKey)) return index;
   return nullptr;
