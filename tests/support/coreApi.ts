@@ -32,12 +32,11 @@ export async function startCoreApi(): Promise<CoreApi> {
     await waitUntil(async () => (await fetch(`${coreApiBase}/health`)).ok, 'the local core API');
   } catch (error) {
     await server.stop();
-    throw new Error(`${String(error)}\n${server.log}`);
+    throw new Error(`${String(error)}\n${server.log}`, { cause: error });
   }
   return {
     dataDir,
-    staff: async (...args) =>
-      (await run(binary, ['staff', '--data-dir', dataDir, ...args])).stdout,
+    staff: async (...args) => (await run(binary, ['staff', '--data-dir', dataDir, ...args])).stdout,
     stop: async () => {
       await server.stop();
       rmSync(dataDir, { recursive: true, force: true });

@@ -27,7 +27,9 @@ export async function serveInterface(dist = resolve('dist')): Promise<StaticSite
       .catch(() => readFile(join(dist, 'index.html')))
       .then((body) => {
         const served = inside && extname(file) ? file : 'index.html';
-        response.writeHead(200, { 'content-type': types[extname(served)] ?? 'application/octet-stream' });
+        response.writeHead(200, {
+          'content-type': types[extname(served)] ?? 'application/octet-stream',
+        });
         response.end(body);
       })
       .catch(() => {

@@ -136,7 +136,7 @@ export function SignInPanel({ notice, onSignedIn }: SignInPanelProps) {
 
   return (
     <section class="signin-panel" aria-labelledby="talvero-signin-title" aria-busy={busy}>
-      <h2 id="talvero-signin-title">{text('登录 TALVERO', 'Sign in to TALVERO')}</h2>
+      <h1 id="talvero-signin-title">{text('登录 TALVERO', 'Sign in to TALVERO')}</h1>
       {notice && (
         <p class="notice" role="alert">
           {notice}

@@ -1,7 +1,15 @@
+import { useEffect, useState } from 'preact/hooks';
+import { getServerBase, subscribeServerAddress } from '../core';
+import { CustomerWorkspace } from './CustomerWorkspace';
+
+// The workspace belongs to one server: a change of server re-creates it from scratch.
 export function AppRoot() {
+  const [serverBase, setServerBase] = useState(getServerBase);
+  useEffect(() => subscribeServerAddress(setServerBase), []);
   return (
-    <main id="main" class="customer-app">
-      <h1>TALVERO Desktop</h1>
-    </main>
+    <>
+      <CustomerWorkspace key={serverBase} />
+      {/* The connection settings live here, beside the workspace, so they survive a switch. */}
+    </>
   );
 }

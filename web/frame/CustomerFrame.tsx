@@ -1,0 +1,293 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import {
+  apiRequest,
+  clearSession,
+  getSessionToken,
+  isTransientFailure,
+  isUnauthorized,
+  pickText,
+  sessionExpiredEvent,
+  signOut,
+  SignInPanel,
+  usePollingLoop,
+} from '../core';
+import { useSessionToken } from '../core/useSessionToken';
+import { useLanguage } from '../i18n';
+import { AccountMenu } from './AccountMenu';
+import { CustomerHomePage } from './CustomerHomePage';
+import { frameTitle } from './documentTitle';
+import { GuestSectionPanel } from './GuestSectionPanel';
+import { guardedNavigate } from './navigationGuard';
+import { SectionHeading } from './SectionHeading';
+import { panelId, tabId, type AccountPane, type SectionKey } from './sections';
+import { TabBar } from './TabBar';
+
+// Returns true when the failure was an expired session and the frame took it over.
+export type AuthFailHandler = (failure: unknown) => boolean;
+
+// What the frame shows: a section, or the sign-in panel in place of the sections.
+export type FramePage = SectionKey | 'signin';
+
+export interface CustomerFrameProps {
+  onPageChange?: (page: FramePage) => void;
+}
+
+const unreadPollMs = 6_000;
+
+function scrollToTop() {
+  document.querySelector('.customer-app')?.scrollTo({ top: 0, behavior: 'instant' });
+  window.scrollTo({ top: 0, behavior: 'instant' });
+}
+
+export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
+  const language = useLanguage();
+  const zh = language === 'zh';
+  const token = useSessionToken();
+
+  const [section, setSection] = useState<SectionKey>('home');
+  const [confirmed, setConfirmed] = useState(false);
+  const [signInOpen, setSignInOpen] = useState(false);
+  const [returnSection, setReturnSection] = useState<SectionKey>('browse');
+  const [backTarget, setBackTarget] = useState<SectionKey>('home');
+  const [cartCount, setCartCount] = useState(0);
+  const [unreadCount, setUnreadCount] = useState(0);
+  const [notice, setNotice] = useState('');
+  const [account, setAccount] = useState('');
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [accountPane, setAccountPane] = useState<AccountPane>('overview');
+
+  const signedIn = confirmed && token !== '';
+  // Asynchronous callbacks read the section shown now, not the one of their render.
+  const sectionRef = useRef(section);
+  useLayoutEffect(() => {
+    sectionRef.current = section;
+  });
+
+  const onAuthFail = useCallback<AuthFailHandler>((failure) => {
+    if (!isUnauthorized(failure)) return false;
+    const current = sectionRef.current;
+    clearSession();
+    setConfirmed(false);
+    setCartCount(0);
+    setReturnSection(current === 'home' ? 'browse' : current);
+    setBackTarget(current);
+    setNotice(
+      pickText(
+        '登录已过期，请重新输入手机号登录。',
+        'Session expired — sign in again with your phone and PIN.',
+      ),
+    );
+    setSignInOpen(true);
+    return true;
+  }, []);
+
+  useEffect(() => {
+    const onExpired = () => {
+      const current = sectionRef.current;
+      setConfirmed(false);
+      setUnreadCount(0);
+      setCartCount(0);
+      setNotice(
+        pickText('登录已过期，请重新登录后继续。', 'Your session expired. Sign in to continue.'),
+      );
+      if (current !== 'home' && current !== 'browse') {
+        setReturnSection(current);
+        setBackTarget(current);
+        setSignInOpen(true);
+      }
+    };
+    window.addEventListener(sessionExpiredEvent, onExpired);
+    return () => window.removeEventListener(sessionExpiredEvent, onExpired);
+  }, []);
+
+  usePollingLoop(
+    async () => {
+      const asked = getSessionToken();
+      try {
+        const answer = await apiRequest<{ count?: number }>('/conversations/unread');
+        if (getSessionToken() === asked) setUnreadCount(Number(answer?.count) || 0);
+      } catch (failure) {
+        const now = getSessionToken();
+        if (now === asked && !isTransientFailure(failure)) setUnreadCount(0);
+        // The expiry event may already have ended the session: the frame still takes the 401
+        // over, unless another account has signed in meanwhile.
+        if (now === asked || now === '') onAuthFail(failure);
+      }
+    },
+    unreadPollMs,
+    confirmed,
+  );
+
+  useEffect(() => {
+    if (!signedIn) {
+      setAccount('');
+      setMenuOpen(false);
+      return;
+    }
+    const asked = getSessionToken();
+    const request = new AbortController();
+    apiRequest<{ displayName?: unknown }>('/me/session', { signal: request.signal })
+      .then((answer) => {
+        if (getSessionToken() !== asked) return;
+        const name = answer?.displayName;
+        setAccount(typeof name === 'string' ? name.trim() : '');
+      })
+      .catch(() => undefined); // the name stays "我的账户"
+    return () => request.abort();
+  }, [signedIn]);
+
+  // The title follows the section and the unread count from their first change on.
+  const titledRef = useRef(false);
+  useEffect(() => {
+    if (!titledRef.current) {
+      titledRef.current = true;
+      return;
+    }
+    document.title = frameTitle(section, unreadCount);
+  }, [section, unreadCount]);
+
+  const firstLayoutRef = useRef(true);
+  useLayoutEffect(() => {
+    onPageChange?.(signInOpen ? 'signin' : section);
+    if (firstLayoutRef.current) {
+      firstLayoutRef.current = false;
+      return;
+    }
+    scrollToTop();
+  }, [section, confirmed, signInOpen, onPageChange]);
+
+  const goTo = (target: SectionKey) => {
+    guardedNavigate(() => {
+      setMenuOpen(false);
+      setSection(target);
+    });
+  };
+
+  const openSignIn = (returnTo: SectionKey) => {
+    setReturnSection(returnTo);
+    setBackTarget(sectionRef.current);
+    setSignInOpen(true);
+  };
+
+  const goBack = () => {
+    setSignInOpen(false);
+    setSection(backTarget);
+  };
+
+  const signedInDone = () => {
+    setNotice('');
+    setConfirmed(true);
+    setSignInOpen(false);
+    setSection(returnSection);
+  };
+
+  const openPane = (pane: AccountPane) =>
+    guardedNavigate(() => {
+      setMenuOpen(false);
+      setAccountPane(pane);
+      setSection('me');
+    });
+
+  const leave = () =>
+    guardedNavigate(() => {
+      setMenuOpen(false);
+      setConfirmed(false);
+      setAccount('');
+      setUnreadCount(0);
+      setCartCount(0);
+      setAccountPane('overview');
+      setSection('home');
+      void signOut();
+    });
+
+  if (signInOpen) {
+    return (
+      <div class="customer-frame" data-page="signin">
+        <button type="button" class="ghost-button customer-back" onClick={goBack}>
+          {backTarget === 'browse'
+            ? zh
+              ? '‹ 返回浏览花色'
+              : '‹ Continue browsing'
+            : zh
+              ? '‹ 返回'
+              : '‹ Back'}
+        </button>
+        <SignInPanel
+          notice={
+            notice ||
+            (zh
+              ? '登录后可下载原图、保存选材、联系客服和提交订单。'
+              : 'Sign in to download originals, save selections and contact your advisor.')
+          }
+          onSignedIn={signedInDone}
+        />
+      </div>
+    );
+  }
+
+  const content = () => {
+    if (section === 'home') {
+      return (
+        <CustomerHomePage
+          authenticated={signedIn}
+          onBrowse={() => guardedNavigate(() => setSection('browse'))}
+          onLogin={() => openSignIn('browse')}
+        />
+      );
+    }
+    if (section !== 'browse' && !signedIn) {
+      return (
+        <GuestSectionPanel
+          kind={section}
+          onBrowse={() => goTo('browse')}
+          onLogin={() => openSignIn(section)}
+        />
+      );
+    }
+    return <SectionHeading section={section} pane={accountPane} />;
+  };
+
+  return (
+    <div class="customer-frame" data-page={section}>
+      {section !== 'home' && (
+        <nav class="customer-navigation">
+          <TabBar
+            language={language}
+            section={section}
+            cartCount={cartCount}
+            unreadCount={unreadCount}
+            onSelect={goTo}
+          />
+          {signedIn ? (
+            <AccountMenu
+              language={language}
+              account={account}
+              open={menuOpen}
+              onOpenChange={setMenuOpen}
+              onPane={openPane}
+              onSignOut={leave}
+            />
+          ) : (
+            <button
+              type="button"
+              class="primary-button customer-signin"
+              onClick={() => openSignIn(section)}
+            >
+              {zh ? '登录 / 注册' : 'Sign in / Register'}
+            </button>
+          )}
+        </nav>
+      )}
+      <section
+        key={section}
+        id={panelId(section)}
+        class="customer-section"
+        role={section === 'home' ? undefined : 'tabpanel'}
+        aria-labelledby={section === 'home' ? undefined : tabId(section)}
+        tabIndex={0}
+      >
+        {content()}
+      </section>
+    </div>
+  );
+}
