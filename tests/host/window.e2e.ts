@@ -19,11 +19,17 @@ test.describe('the host window', () => {
     const host = await openHost();
     expect(await host.url()).toBe('talvero://localhost/index.html');
     await host.waitFor<string>('return document.title', (t) => t.startsWith('TALVERO'));
-    const page = await host.execute<{ size: number[]; secure: boolean; bridge: boolean }>(
+    const page = await host.execute<{
+      size: number[];
+      secure: boolean;
+      bridge: boolean;
+      styled: boolean;
+    }>(
       `return { size: [innerWidth, innerHeight], secure: isSecureContext && !!crypto.subtle,
-                bridge: Object.isFrozen(window.talvero) && typeof window.talvero.onCloseRequested === 'function' }`,
+                bridge: Object.isFrozen(window.talvero) && typeof window.talvero.onCloseRequested === 'function',
+                styled: document.styleSheets.length === 1 && document.styleSheets[0].cssRules.length > 0 }`,
     );
-    expect(page).toEqual({ size: [1360, 900], secure: true, bridge: true });
+    expect(page).toEqual({ size: [1360, 900], secure: true, bridge: true, styled: true });
 
     const window = await onlyHostWindow();
     expect(await windowProperty(window, '_NET_WM_NAME')).toContain(`"${nativeTitle}"`);

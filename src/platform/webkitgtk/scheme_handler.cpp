@@ -11,9 +11,13 @@ namespace talvero::webkitgtk {
 
 namespace {
 
-void set_headers(WebKitURISchemeResponse* response,
+// The headers replace WebKit's own, so they carry the content type too: with nosniff, a style
+// sheet without one is refused.
+void set_headers(WebKitURISchemeResponse* response, const std::string& content_type,
                  const std::vector<std::pair<std::string, std::string>>& headers) {
+  webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   auto* soup_headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+  soup_message_headers_append(soup_headers, "Content-Type", content_type.c_str());
   for (const auto& [name, value] : headers) {
     soup_message_headers_append(soup_headers, name.c_str(), value.c_str());
   }
@@ -28,8 +32,7 @@ void finish(WebKitURISchemeRequest* request, AssetResponse answer) {
   auto* stream = g_memory_input_stream_new_from_bytes(bytes);
   auto* response = webkit_uri_scheme_response_new(stream, size);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
-  webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
-  set_headers(response, answer.headers);
+  set_headers(response, answer.content_type, answer.headers);
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
@@ -48,9 +51,8 @@ void serve_dropped_file(WebKitURISchemeRequest* request, const DroppedFile& file
   }
   auto* response =
       webkit_uri_scheme_response_new(G_INPUT_STREAM(stream), static_cast<gint64>(file.size));
-  webkit_uri_scheme_response_set_content_type(
-      response, file.type.empty() ? "application/octet-stream" : file.type.c_str());
-  set_headers(response, {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
+  set_headers(response, file.type.empty() ? "application/octet-stream" : file.type,
+              {{"X-Content-Type-Options", "nosniff"}, {"Cache-Control", "no-store"}});
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
   g_object_unref(stream);
