@@ -36,7 +36,8 @@ export const test = base.extend<HostFixtures>({
   home: async ({}, use) => {
     const home = mkdtempSync(join(tmpdir(), 'talvero-host-'));
     await use(home);
-    rmSync(home, { recursive: true, force: true });
+    // The web process may still be writing its caches as it exits.
+    rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   },
   hostEnv: async ({ home }, use) => {
     await use(hostEnvironment(home));
