@@ -28,6 +28,8 @@ export function hostEnvironment(home: string): NodeJS.ProcessEnv {
     XDG_CACHE_HOME: join(home, 'cache'),
     XDG_CONFIG_HOME: join(home, 'config'),
     NO_AT_BRIDGE: '1',
+    // Exiting web processes may still be writing Mesa's shader cache while the folder goes.
+    MESA_SHADER_CACHE_DISABLE: 'true',
   };
 }
 
@@ -36,7 +38,6 @@ export const test = base.extend<HostFixtures>({
   home: async ({}, use) => {
     const home = mkdtempSync(join(tmpdir(), 'talvero-host-'));
     await use(home);
-    // The web process may still be writing its caches as it exits.
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   },
   hostEnv: async ({ home }, use) => {
