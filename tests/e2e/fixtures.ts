@@ -36,6 +36,10 @@ export function newPhone(): string {
 }
 
 export async function expectNoAxeViolations(page: Page): Promise<void> {
+  // Contrast is judged on the settled page, not halfway through a section's fade-in.
+  await page.waitForFunction(() =>
+    document.getAnimations().every((animation) => animation.playState !== 'running'),
+  );
   const results = await new AxeBuilder({ page }).analyze();
   expect(
     results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),

@@ -94,6 +94,39 @@ export async function requestClose(window: string): Promise<void> {
   await run(join(buildDir, 'test-tools', 'x11-close'), [window]);
 }
 
+// Drags a file from another program onto the middle of the host window.
+export async function dropFileOnHost(file: string): Promise<void> {
+  const source = Background.start(join(buildDir, 'test-tools', 'x11-drag-source'), [file]);
+  try {
+    await waitUntil(async () => {
+      try {
+        await run('xdotool', ['search', '--onlyvisible', '--name', '^x11-drag-source$']);
+        return true;
+      } catch {
+        return false;
+      }
+    }, 'the drag source');
+    const pointer = (...args: string[]) => run('xdotool', args);
+    await pointer('mousemove', '1500', '200');
+    await pointer('mousedown', '1');
+    // A drag starts only after the pointer has moved a few steps.
+    for (const [x, y] of [
+      [1480, 210],
+      [1400, 250],
+      [1200, 300],
+      [900, 400],
+      [680, 450],
+    ]) {
+      await pointer('mousemove', String(x), String(y));
+      await new Promise((r) => setTimeout(r, 150));
+    }
+    await pointer('mouseup', '1');
+  } finally {
+    await new Promise((r) => setTimeout(r, 500));
+    await source.stop();
+  }
+}
+
 export async function windowProperty(window: string, property: string): Promise<string> {
   const { stdout } = await run('xprop', ['-id', window, property]);
   return stdout;
