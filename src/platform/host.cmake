@@ -3,7 +3,6 @@
 pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 libsoup-3.0)
 find_program(NPX npx REQUIRED)
 
-set(TALVERO_DIST_DIR ${PROJECT_SOURCE_DIR}/dist)
 set(interface_stamp ${CMAKE_BINARY_DIR}/interface.stamp)
 file(GLOB_RECURSE interface_sources CONFIGURE_DEPENDS
   ${PROJECT_SOURCE_DIR}/web/*.ts ${PROJECT_SOURCE_DIR}/web/*.tsx ${PROJECT_SOURCE_DIR}/web/*.css
