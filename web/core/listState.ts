@@ -1,5 +1,6 @@
 import { RecentMap } from './recentMap';
-import { getSessionToken, subscribeSession } from './sessionStore';
+import { AccountBound } from './accountBound';
+import { getSessionToken } from './sessionStore';
 
 export const maxListQueryLength = 160;
 export const maxListFilterLength = 80;
@@ -28,20 +29,9 @@ function defaultListState(): ListState {
   return { query: '', filter: 'all', cursors: [...firstPageCursors] };
 }
 
-const store = {
-  states: new RecentMap<ListState>(64),
-  token: undefined as string | undefined,
-  generation: 0,
-  handle: undefined as ListStateHandle | undefined,
-};
-
-function clearStore(): void {
-  store.generation += 1;
-  store.token = undefined;
-  store.states.clear();
-}
-
-subscribeSession(clearStore);
+const states = new RecentMap<ListState>(64);
+const account = new AccountBound(() => states.clear());
+let currentHandle: ListStateHandle | undefined;
 
 function acceptableCursors(cursors: unknown): cursors is string[] {
   return (
@@ -52,13 +42,12 @@ function acceptableCursors(cursors: unknown): cursors is string[] {
 }
 
 function createHandle(token: string, generation: number): ListStateHandle {
-  const valid = () =>
-    store.token === token && store.generation === generation && getSessionToken() === token;
+  const valid = () => account.holds(token, generation) && getSessionToken() === token;
   return {
     key: JSON.stringify([token, generation]),
     valid,
     read(name) {
-      const state = valid() ? store.states.get(name) : undefined;
+      const state = valid() ? states.get(name) : undefined;
       return state ? { ...state, cursors: [...state.cursors] } : defaultListState();
     },
     write(name, state) {
@@ -74,18 +63,14 @@ function createHandle(token: string, generation: number): ListStateHandle {
       // Bounded like everything here: a deeper stack comes back as the first page.
       const cursors =
         state.cursors.length > maxCursors ? [...firstPageCursors] : [...state.cursors];
-      store.states.set(name, { query: state.query, filter: state.filter, cursors });
+      states.set(name, { query: state.query, filter: state.filter, cursors });
     },
   };
 }
 
 // The same handle is returned while it stays valid, so views can depend on it.
 export function captureListState(): ListStateHandle {
-  const token = getSessionToken();
-  if (store.token !== token) {
-    clearStore();
-    store.token = token;
-  }
-  if (!store.handle?.valid()) store.handle = createHandle(token, store.generation);
-  return store.handle;
+  const token = account.adopt();
+  if (!currentHandle?.valid()) currentHandle = createHandle(token, account.generation);
+  return currentHandle;
 }

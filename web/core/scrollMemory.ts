@@ -1,26 +1,15 @@
 import { useLayoutEffect } from 'preact/hooks';
 import { RecentMap } from './recentMap';
-import { getSessionToken, subscribeSession } from './sessionStore';
+import { AccountBound } from './accountBound';
 import { useSessionChanges } from './sessionChanges';
 
 const maxKeyLength = 4096;
 
 // Scroll positions of the views shown under the current account, so a list comes back where
 // it was left. Bounded, since every page of every search gets its own key.
-const memory = {
-  offsets: new RecentMap<number>(64),
-  token: undefined as string | undefined,
-  generation: 0,
-  scope: undefined as AccountScope | undefined,
-};
-
-function clearMemory(): void {
-  memory.generation += 1;
-  memory.token = undefined;
-  memory.offsets.clear();
-}
-
-subscribeSession(clearMemory);
+const offsets = new RecentMap<number>(64);
+const account = new AccountBound(() => offsets.clear());
+let currentScope: AccountScope | undefined;
 
 // What views hold to notice an account change and to drop late results: valid while the
 // memory still belongs to the token it was captured for.
@@ -32,30 +21,26 @@ export interface AccountScope {
 }
 
 function createScope(token: string, generation: number): AccountScope {
-  const valid = () => memory.token === token && memory.generation === generation;
+  const valid = () => account.holds(token, generation);
   return {
     key: `${token}|${generation}`,
     valid,
     read(key) {
       if (!valid()) return 0;
-      return memory.offsets.get(key) ?? 0;
+      return offsets.get(key) ?? 0;
     },
     write(key, offset) {
       if (!valid() || key.length > maxKeyLength || !Number.isFinite(offset)) return;
-      memory.offsets.set(key, Math.max(0, offset));
+      offsets.set(key, Math.max(0, offset));
     },
   };
 }
 
 // The same object is returned while the scope stays valid, so views can depend on it.
 export function captureAccountScope(): AccountScope {
-  const token = getSessionToken();
-  if (memory.token !== token) {
-    clearMemory();
-    memory.token = token;
-  }
-  if (!memory.scope?.valid()) memory.scope = createScope(token, memory.generation);
-  return memory.scope;
+  const token = account.adopt();
+  if (!currentScope?.valid()) currentScope = createScope(token, account.generation);
+  return currentScope;
 }
 
 // The current account scope; the calling view re-renders at every session change.
