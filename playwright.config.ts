@@ -1,4 +1,5 @@
 import { defineConfig } from '@playwright/test';
+import { chromiumFlags, chromiumPath } from './tools/chromium.mjs';
 
 // Host tests drive the real window through WebKitWebDriver under Xvfb; browser tests drive
 // Debian's Chromium against the built interface and the local core API.
@@ -22,18 +23,7 @@ export default defineConfig({
         viewport: { width: 1360, height: 900 },
         screenshot: 'only-on-failure',
         trace: 'retain-on-failure',
-        launchOptions: {
-          executablePath: process.env.CHROMIUM_PATH ?? '/usr/bin/chromium',
-          args: [
-            '--no-sandbox',
-            '--disable-gpu',
-            '--disable-quic',
-            '--no-first-run',
-            '--disable-background-networking',
-            '--disable-component-update',
-            '--disable-sync',
-          ],
-        },
+        launchOptions: { executablePath: chromiumPath, args: [...chromiumFlags] },
       },
     },
   ],

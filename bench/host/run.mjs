@@ -7,6 +7,7 @@ import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:f
 import { createServer } from 'node:http';
 import { tmpdir } from 'node:os';
 import { extname, join, resolve } from 'node:path';
+import { chromiumFlags, chromiumPath } from '../../tools/chromium.mjs';
 
 const build = resolve(process.argv[2] ?? 'build');
 const runs = Number(process.env.BENCH_RUNS ?? 10);
@@ -137,17 +138,11 @@ const results = [
   ),
   await measure(
     'Chromium --app',
-    '/usr/bin/chromium',
+    chromiumPath,
     (home) => [
       `--app=${pageUrl}`,
       `--user-data-dir=${join(home, 'chromium')}`,
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
+      ...chromiumFlags,
       '--window-size=1360,900',
     ],
     () => ({}),

@@ -6,6 +6,7 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
 import { build } from 'vite';
+import { chromiumFlags, chromiumPath } from '../../tools/chromium.mjs';
 import { chineseChangesInPage, measureInPage } from './page.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -36,18 +37,9 @@ try {
   const bundle = await readFile(path.join(work, 'bundle', 'translator.js'), 'utf8');
 
   context = await chromium.launchPersistentContext(path.join(work, 'profile'), {
-    executablePath: '/usr/bin/chromium',
+    executablePath: chromiumPath,
     headless: true,
-    args: [
-      '--headless',
-      '--no-sandbox',
-      '--disable-gpu',
-      '--disable-quic',
-      '--no-first-run',
-      '--disable-background-networking',
-      '--disable-component-update',
-      '--disable-sync',
-    ],
+    args: ['--headless', ...chromiumFlags],
   });
   const page = context.pages()[0] ?? (await context.newPage());
   // A real origin, so the page has web storage as the interface does.

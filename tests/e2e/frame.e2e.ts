@@ -1,6 +1,15 @@
 import type { Page } from '@playwright/test';
 import { expect, expectNoAxeViolations, newPhone, test } from './fixtures';
 
+// Opens the client and registers a new customer from the home page; returns the phone.
+async function signUp(page: Page, origin: string): Promise<string> {
+  const phone = newPhone();
+  await page.goto(origin);
+  await page.getByRole('button', { name: '登录 / 注册' }).click();
+  await register(page, phone);
+  return phone;
+}
+
 async function register(page: Page, phone: string, name = '林工') {
   await page.getByLabel('手机号').fill(phone);
   await page.getByLabel(/账号口令/).fill('2468');
@@ -65,10 +74,7 @@ test.describe('the customer frame against the local core API', () => {
     site,
     coreApi,
   }) => {
-    const phone = newPhone();
-    await page.goto(site.origin);
-    await page.getByRole('button', { name: '登录 / 注册' }).click();
-    await register(page, phone);
+    const phone = await signUp(page, site.origin);
     await page.getByRole('tab', { name: '购物车' }).click();
     await expect(page.getByRole('tabpanel')).toBeVisible();
 
@@ -90,10 +96,7 @@ test.describe('the customer frame against the local core API', () => {
     site,
     coreApi,
   }) => {
-    const phone = newPhone();
-    await page.goto(site.origin);
-    await page.getByRole('button', { name: '登录 / 注册' }).click();
-    await register(page, phone);
+    const phone = await signUp(page, site.origin);
     await page.getByRole('tab', { name: '购物车' }).click();
 
     await coreApi.staff('reply', phone, '样板已寄出，请查收。');
