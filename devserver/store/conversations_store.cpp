@@ -5,6 +5,13 @@
 namespace talvero::store {
 namespace {
 
+// The columns the readers below take, in their order; every query selects exactly these.
+#define CONVERSATION_COLUMNS                                                                  \
+  "id, public_id, customer_id, title, status, created_at, last_message_id, customer_seen_id," \
+  " staff_seen_id"
+#define MESSAGE_COLUMNS \
+  "id, public_id, author_type, author_name, text, card, client_message_id, created_at"
+
 ConversationRow read_conversation(const Stmt& s) {
   return ConversationRow{s.i64(0), s.text(1), s.i64(2), s.text(3), s.text(4),
                          s.i64(5), s.i64(6),  s.i64(7), s.i64(8)};
@@ -33,19 +40,17 @@ int64_t ConversationsStore::create(int64_t customer_id, const std::string& publi
 
 std::optional<ConversationRow> ConversationsStore::find(int64_t customer_id,
                                                         const std::string& public_id) {
-  auto s = db_.conn().prepare(
-      "SELECT id, public_id, customer_id, title, status, created_at, last_message_id,"
-      " customer_seen_id, staff_seen_id FROM conversations"
-      " WHERE public_id = ?1 AND customer_id = ?2");
+  auto s = db_.conn().prepare("SELECT " CONVERSATION_COLUMNS
+                              " FROM conversations"
+                              " WHERE public_id = ?1 AND customer_id = ?2");
   if (!s.bind(1, public_id).bind(2, customer_id).step()) return std::nullopt;
   return read_conversation(s);
 }
 
 std::optional<ConversationRow> ConversationsStore::latest_of(int64_t customer_id) {
-  auto s = db_.conn().prepare(
-      "SELECT id, public_id, customer_id, title, status, created_at, last_message_id,"
-      " customer_seen_id, staff_seen_id FROM conversations WHERE customer_id = ?1"
-      " ORDER BY last_message_id DESC LIMIT 1");
+  auto s = db_.conn().prepare("SELECT " CONVERSATION_COLUMNS
+                              " FROM conversations WHERE customer_id = ?1"
+                              " ORDER BY last_message_id DESC LIMIT 1");
   if (!s.bind(1, customer_id).step()) return std::nullopt;
   return read_conversation(s);
 }
@@ -53,17 +58,16 @@ std::optional<ConversationRow> ConversationsStore::latest_of(int64_t customer_id
 Page<ConversationRow> ConversationsStore::page(int64_t customer_id, const std::string& status,
                                                const PageQuery& query) {
   auto& c = db_.conn();
-  auto s = query.after
-               ? c.prepare(
-                     "SELECT id, public_id, customer_id, title, status, created_at,"
-                     " last_message_id, customer_seen_id, staff_seen_id FROM conversations"
-                     " WHERE customer_id = ?1 AND last_message_id < ?4"
-                     " AND (?2 = 'all' OR status = ?2) ORDER BY last_message_id DESC LIMIT ?3")
-               : c.prepare(
-                     "SELECT id, public_id, customer_id, title, status, created_at,"
-                     " last_message_id, customer_seen_id, staff_seen_id FROM conversations"
-                     " WHERE customer_id = ?1 AND (?2 = 'all' OR status = ?2)"
-                     " ORDER BY last_message_id DESC LIMIT ?3");
+  auto s =
+      query.after
+          ? c.prepare("SELECT " CONVERSATION_COLUMNS
+                      " FROM conversations"
+                      " WHERE customer_id = ?1 AND last_message_id < ?4"
+                      " AND (?2 = 'all' OR status = ?2) ORDER BY last_message_id DESC LIMIT ?3")
+          : c.prepare("SELECT " CONVERSATION_COLUMNS
+                      " FROM conversations"
+                      " WHERE customer_id = ?1 AND (?2 = 'all' OR status = ?2)"
+                      " ORDER BY last_message_id DESC LIMIT ?3");
   s.bind(1, customer_id).bind(2, status).bind(3, query.limit + 1);
   if (query.after) s.bind(4, *query.after);
   Page<ConversationRow> page;
@@ -100,17 +104,15 @@ int64_t ConversationsStore::insert_message(int64_t conversation_id, const Messag
 
 std::optional<MessageRow> ConversationsStore::by_client_id(int64_t conversation_id,
                                                            const std::string& client_id) {
-  auto s = db_.conn().prepare(
-      "SELECT id, public_id, author_type, author_name, text, card, client_message_id, created_at"
-      " FROM messages WHERE conversation_id = ?1 AND client_message_id = ?2");
+  auto s =
+      db_.conn().prepare("SELECT " MESSAGE_COLUMNS
+                         " FROM messages WHERE conversation_id = ?1 AND client_message_id = ?2");
   if (!s.bind(1, conversation_id).bind(2, client_id).step()) return std::nullopt;
   return read_message(s);
 }
 
 std::optional<MessageRow> ConversationsStore::message(int64_t id) {
-  auto s = db_.conn().prepare(
-      "SELECT id, public_id, author_type, author_name, text, card, client_message_id, created_at"
-      " FROM messages WHERE id = ?1");
+  auto s = db_.conn().prepare("SELECT " MESSAGE_COLUMNS " FROM messages WHERE id = ?1");
   if (!s.bind(1, id).step()) return std::nullopt;
   return read_message(s);
 }
@@ -118,14 +120,12 @@ std::optional<MessageRow> ConversationsStore::message(int64_t id) {
 std::vector<MessageRow> ConversationsStore::before(int64_t conversation_id,
                                                    std::optional<int64_t> before, int limit) {
   auto& c = db_.conn();
-  auto s = before ? c.prepare(
-                        "SELECT id, public_id, author_type, author_name, text, card,"
-                        " client_message_id, created_at FROM messages"
-                        " WHERE conversation_id = ?1 AND id < ?3 ORDER BY id DESC LIMIT ?2")
-                  : c.prepare(
-                        "SELECT id, public_id, author_type, author_name, text, card,"
-                        " client_message_id, created_at FROM messages"
-                        " WHERE conversation_id = ?1 ORDER BY id DESC LIMIT ?2");
+  auto s = before ? c.prepare("SELECT " MESSAGE_COLUMNS
+                              " FROM messages"
+                              " WHERE conversation_id = ?1 AND id < ?3 ORDER BY id DESC LIMIT ?2")
+                  : c.prepare("SELECT " MESSAGE_COLUMNS
+                              " FROM messages"
+                              " WHERE conversation_id = ?1 ORDER BY id DESC LIMIT ?2");
   s.bind(1, conversation_id).bind(2, limit);
   if (before) s.bind(3, *before);
   std::vector<MessageRow> out;
@@ -137,7 +137,7 @@ std::vector<MessageRow> ConversationsStore::before(int64_t conversation_id,
 std::vector<MessageRow> ConversationsStore::after(int64_t conversation_id, int64_t after,
                                                   int limit) {
   auto s = db_.conn().prepare(
-      "SELECT id, public_id, author_type, author_name, text, card, client_message_id, created_at"
+      "SELECT " MESSAGE_COLUMNS
       " FROM messages WHERE conversation_id = ?1 AND id > ?2 ORDER BY id LIMIT ?3");
   s.bind(1, conversation_id).bind(2, after).bind(3, limit);
   std::vector<MessageRow> out;
