@@ -9,7 +9,7 @@ cd "$(dirname "$0")/.."
 packages=(
   # build
   g++ make cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libx11-dev
-  libcpp-httplib-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libturbojpeg0-dev
+  libboost-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libturbojpeg0-dev
   libpng-dev libwebp-dev libgtest-dev libgmock-dev clang-format
   # the window under test, and the browser of the interface tests
   xvfb xauth fonts-noto-cjk webkit2gtk-driver libgl1-mesa-dri x11-utils xdotool imagemagick

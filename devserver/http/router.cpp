@@ -1,6 +1,5 @@
 #include "http/router.h"
 
-#include <algorithm>
 #include <cstdio>
 #include <exception>
 
@@ -29,16 +28,14 @@ bool is_capture(const std::string& segment) {
 }  // namespace
 
 void Router::add(std::string method, std::string pattern, Handler handler, size_t max_body) {
-  routes_.push_back(Route{std::move(method), split(pattern), std::move(handler), max_body});
+  routes_.push_back(Route{std::move(method), split(pattern), std::move(handler), max_body, false});
 }
 
-size_t Router::largest_body() const {
-  size_t out = 0;
-  for (auto& r : routes_) out = std::max(out, r.max_body);
-  return out;
+void Router::add_instant(std::string method, std::string pattern, Handler handler) {
+  routes_.push_back(Route{std::move(method), split(pattern), std::move(handler), 0, true});
 }
 
-Response Router::dispatch(Request& request) const {
+const Router::Route* Router::find(Request& request) const {
   auto parts = split(request.path);
   for (const auto& route : routes_) {
     if (route.method != request.method || route.segments.size() != parts.size()) continue;
@@ -51,17 +48,27 @@ Response Router::dispatch(Request& request) const {
         match = route.segments[i] == parts[i];
     }
     if (!match) continue;
-    if (request.body.size() > route.max_body) return failure_reply(fail(413, text::kBodyTooLarge));
     request.captures = std::move(captures);
-    try {
-      return route.handler(request);
-    } catch (const std::exception& e) {
-      std::fprintf(stderr, "talvero-core-dev: %s %s failed: %s\n", request.method.c_str(),
-                   request.path.c_str(), e.what());
-      return failure_reply(fail(500, text::kInternalError));
-    }
+    return &route;
   }
-  return failure_reply(fail(404, text::kUnknownRoute));
+  return nullptr;
+}
+
+Response Router::run(const Route& route, const Request& request) {
+  try {
+    return route.handler(request);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "talvero-core-dev: %s %s failed: %s\n", request.method.c_str(),
+                 request.path.c_str(), e.what());
+    return failure_reply(fail(500, text::kInternalError));
+  }
+}
+
+Response Router::dispatch(Request& request) const {
+  const Route* route = find(request);
+  if (!route) return failure_reply(fail(404, text::kUnknownRoute));
+  if (request.body.size() > route->max_body) return failure_reply(fail(413, text::kBodyTooLarge));
+  return run(*route, request);
 }
 
 }  // namespace talvero::http

@@ -16,19 +16,28 @@ inline constexpr size_t kSmallBody = 64 * 1024;
 
 class Router {
  public:
-  void add(std::string method, std::string pattern, Handler handler, size_t max_body = kSmallBody);
-  // Answers the request: the route's response, 404 for an unknown route, 413 for a body over
-  // the route's limit, 500 (logged) when a handler throws.
-  Response dispatch(Request& request) const;
-  size_t largest_body() const;
-
- private:
   struct Route {
     std::string method;
     std::vector<std::string> segments;
     Handler handler;
     size_t max_body;
+    bool instant;  // answers from memory without waiting: runs on the network thread
   };
+
+  void add(std::string method, std::string pattern, Handler handler, size_t max_body = kSmallBody);
+  // A route that never waits (no database, no lock, no file), such as the health answer; the
+  // server runs it on the network thread, so it answers even while every worker is busy.
+  void add_instant(std::string method, std::string pattern, Handler handler);
+
+  // The route for the request's method and path, with `request.captures` filled; nullptr when
+  // there is none.
+  const Route* find(Request& request) const;
+  // The route's response; 500 (logged) when the handler throws.
+  static Response run(const Route& route, const Request& request);
+  // find + run: 404 for an unknown route, 413 for a body over the route's limit.
+  Response dispatch(Request& request) const;
+
+ private:
   std::vector<Route> routes_;
 };
 

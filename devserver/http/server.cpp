@@ -1,125 +1,141 @@
 #include "http/server.h"
 
-#include <httplib.h>
+#include <boost/asio/executor_work_guard.hpp>
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/asio/post.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <boost/asio/thread_pool.hpp>
+#include <thread>
+#include <vector>
 
-#include <fstream>
-
-#include "core/texts.h"
-#include "http/cors.h"
-#include "http/reply.h"
+#include "http/connection.h"
 
 namespace talvero::http {
-namespace {
 
-// A keep-alive connection holds a worker; the pool is sized for a browser plus benchmarks.
-constexpr size_t kWorkers = 64;
-constexpr size_t kFileChunk = 64 * 1024;
+namespace asio = boost::asio;
+using asio::ip::tcp;
+using boost::system::error_code;
+using namespace std::chrono_literals;
 
-void apply(const Response& from, httplib::Response& to) {
-  for (auto& [k, v] : from.headers) to.set_header(k, v);
-  if (from.file) {
-    auto file = std::make_shared<std::ifstream>(from.file->path, std::ios::binary);
-    if (!*file) {
-      apply(failure_reply(fail(404, text::kPictureNotFound)), to);
-      return;
-    }
-    // Status stays unset, so the library answers 206 with Content-Range for a Range request.
-    to.set_content_provider(static_cast<size_t>(from.file->bytes), from.content_type,
-                            [file](size_t offset, size_t length, httplib::DataSink& sink) {
-                              std::vector<char> buf(std::min(length, kFileChunk));
-                              file->clear();
-                              file->seekg(static_cast<std::streamoff>(offset));
-                              file->read(buf.data(), static_cast<std::streamsize>(buf.size()));
-                              auto got = file->gcount();
-                              return got > 0 && sink.write(buf.data(), static_cast<size_t>(got));
-                            });
-    return;
+struct HttpServer::Impl {
+  using Guard = asio::executor_work_guard<asio::io_context::executor_type>;
+
+  ServerLimits limits;
+  asio::thread_pool workers;
+  ConnectionHost host;
+  // One event loop per network thread; a connection lives on one of them.
+  std::vector<std::unique_ptr<asio::io_context>> loops;
+  std::vector<Guard> guards;  // keep the loops running while they wait for connections
+  tcp::acceptor acceptor;
+  asio::steady_timer retry;
+  asio::steady_timer drain;
+  std::chrono::steady_clock::time_point drain_deadline;
+  size_t next_loop = 0;
+
+  Impl(const Router& router, ServerLimits l)
+      : limits(l),
+        workers(static_cast<size_t>(std::max(1, l.workers))),
+        host(router, limits, workers),
+        loops(make_loops(std::max(1, l.network_threads))),
+        acceptor(*loops[0]),
+        retry(*loops[0]),
+        drain(*loops[0]) {
+    for (auto& loop : loops) guards.emplace_back(loop->get_executor());
   }
-  to.status = from.status;
-  if (from.content_type.empty())
-    to.body.clear();
-  else
-    to.set_content(from.body, from.content_type);
-}
 
-Request convert(const httplib::Request& in) {
-  Request out;
-  out.method = in.method;
-  out.path = in.path.substr(kApiBase.size());
-  for (auto& [k, v] : in.params) out.query.emplace(k, v);  // the first value of a key counts
-  out.body = in.body;
-  out.authorization = in.get_header_value("Authorization");
-  out.if_none_match = in.get_header_value("If-None-Match");
-  return out;
-}
+  static std::vector<std::unique_ptr<asio::io_context>> make_loops(int n) {
+    std::vector<std::unique_ptr<asio::io_context>> out;
+    for (int i = 0; i < n; ++i) out.push_back(std::make_unique<asio::io_context>(1));
+    return out;
+  }
 
-}  // namespace
+  void accept() {
+    auto& loop = *loops[next_loop++ % loops.size()];
+    acceptor.async_accept(loop, [this](error_code ec, tcp::socket socket) {
+      if (host.stopping) return;
+      if (ec) {  // out of descriptors, say: try again shortly instead of spinning
+        retry.expires_after(50ms);
+        retry.async_wait([this](error_code e) {
+          if (!e && !host.stopping) accept();
+        });
+        return;
+      }
+      if (host.count() < limits.max_connections) {
+        error_code ignored;
+        socket.set_option(tcp::no_delay(true), ignored);
+        auto connection = std::make_shared<Connection>(std::move(socket), host);
+        asio::post(connection->executor(), [connection] { connection->start(); });
+      }
+      accept();
+    });
+  }
 
-HttpServer::HttpServer(const Router& router)
-    : router_(router), server_(std::make_unique<httplib::Server>()) {
-  auto& s = *server_;
-  s.new_task_queue = [] { return new httplib::ThreadPool(kWorkers); };
-  s.set_keep_alive_timeout(5);
-  s.set_keep_alive_max_count(100000);
-  s.set_payload_max_length(router_.largest_body());
-  s.set_tcp_nodelay(true);
-  s.set_default_headers({{"X-Content-Type-Options", "nosniff"}});
+  // On the first loop: no new connections; the open ones finish what they are answering.
+  void begin_stop() {
+    error_code ignored;
+    acceptor.close(ignored);
+    retry.cancel();
+    host.stop_all(false);
+    drain_deadline = std::chrono::steady_clock::now() + limits.stop_grace;
+    await_drained();
+  }
 
-  s.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-    auto origin = req.get_header_value("Origin");
-    if (req.method == "OPTIONS" && req.has_header("Access-Control-Request-Method")) {
-      for (auto& [k, v] : preflight_headers(origin)) res.set_header(k, v);
-      res.status = origin_allowed(origin) ? 204 : 403;
-      return httplib::Server::HandlerResponse::Handled;
-    }
-    for (auto& [k, v] : cors_headers(origin)) res.set_header(k, v);
-    return httplib::Server::HandlerResponse::Unhandled;
-  });
-
-  auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-    if (!req.path.starts_with(std::string(kApiBase) + "/")) {
-      apply(failure_reply(fail(404, text::kUnknownRoute)), res);
+  void await_drained() {
+    if (host.count() == 0) {
+      guards.clear();  // the loops return once their last handlers ran
       return;
     }
-    Request request = convert(req);
-    apply(router_.dispatch(request), res);
-  };
-  s.Get(".*", handle);
-  s.Post(".*", handle);
-  s.Put(".*", handle);
-  s.Patch(".*", handle);
-  s.Delete(".*", handle);
-  s.Options(".*", handle);
+    if (std::chrono::steady_clock::now() >= drain_deadline) {
+      for (auto& loop : loops) loop->stop();
+      return;
+    }
+    drain.expires_after(10ms);
+    drain.async_wait([this](error_code ec) {
+      if (!ec) await_drained();
+    });
+  }
+};
 
-  // Answers the library makes itself (oversize body, bad range, bad request) in the JSON form.
-  s.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-    if (!res.body.empty() || res.content_length_ > 0) return;
-    std::string_view message = res.status == 413   ? text::kBodyTooLarge
-                               : res.status == 404 ? text::kUnknownRoute
-                                                   : text::kRequestFailed;
-    res.set_content(Json{{"message", message}}.dump(), "application/json; charset=utf-8");
-  });
-}
+HttpServer::HttpServer(const Router& router, ServerLimits limits)
+    : impl_(std::make_unique<Impl>(router, limits)) {}
 
-HttpServer::~HttpServer() {
-  stop();
-}
+HttpServer::~HttpServer() = default;
 
 Result<int> HttpServer::bind(int port) {
-  int bound = port == 0 ? server_->bind_to_any_port("127.0.0.1")
-                        : (server_->bind_to_port("127.0.0.1", port) ? port : -1);
-  if (bound < 0)
+  auto& acceptor = impl_->acceptor;
+  tcp::endpoint endpoint(asio::ip::address_v4::loopback(), static_cast<unsigned short>(port));
+  error_code ec;
+  acceptor.open(endpoint.protocol(), ec);
+  // SO_REUSEADDR only skips connections in TIME_WAIT: a port another server listens on stays
+  // refused (no SO_REUSEPORT, which would split the connections between both servers).
+  if (!ec) acceptor.set_option(tcp::acceptor::reuse_address(true), ec);
+  if (!ec) acceptor.bind(endpoint, ec);
+  if (!ec) acceptor.listen(impl_->limits.backlog, ec);
+  if (ec) {
+    error_code ignored;
+    acceptor.close(ignored);
     return Failure{1, "cannot listen on 127.0.0.1:" + std::to_string(port) +
                           " (is another server already using it?)"};
+  }
+  int bound = acceptor.local_endpoint().port();
+  impl_->accept();
   return bound;
 }
 
 void HttpServer::run() {
-  server_->listen_after_bind();
+  std::vector<std::thread> threads;
+  for (size_t i = 1; i < impl_->loops.size(); ++i)
+    threads.emplace_back([loop = impl_->loops[i].get()] { loop->run(); });
+  impl_->loops[0]->run();
+  for (auto& t : threads) t.join();
+  // Handlers still running after a forced stop finish here, before the router may go away.
+  impl_->workers.join();
 }
 
 void HttpServer::stop() {
-  if (server_) server_->stop();
+  if (impl_->host.stopping.exchange(true)) return;
+  asio::post(*impl_->loops[0], [impl = impl_.get()] { impl->begin_stop(); });
 }
 
 }  // namespace talvero::http

@@ -1,4 +1,4 @@
-// A small HTTP client for the tests (the only test code that sees the HTTP library).
+// A small HTTP/1.1 client for the tests, over one keep-alive connection.
 #pragma once
 
 #include <nlohmann/json.hpp>
@@ -27,16 +27,27 @@ class HttpClient {
  public:
   explicit HttpClient(int port);
   ~HttpClient();
+  HttpClient(HttpClient&&) noexcept;
 
   // Paths below /api/v1 unless they start with "//" (then below the origin).
-  HttpResult get(const std::string& path, const std::string& token = "", Headers headers = {});
+  HttpResult send(const std::string& method, const std::string& path, const std::string& body,
+                  const std::string& token = "", Headers headers = {});
+  HttpResult get(const std::string& path, const std::string& token = "", Headers headers = {}) {
+    return send("GET", path, "", token, std::move(headers));
+  }
   HttpResult post_raw(const std::string& path, const std::string& body,
-                      const std::string& token = "", Headers headers = {});
+                      const std::string& token = "", Headers headers = {}) {
+    return send("POST", path, body, token, std::move(headers));
+  }
   HttpResult post(const std::string& path, const Json& body, const std::string& token = "") {
     return post_raw(path, body.dump(), token);
   }
-  HttpResult put(const std::string& path, const std::string& token = "");
-  HttpResult options(const std::string& path, Headers headers);
+  HttpResult put(const std::string& path, const std::string& token = "") {
+    return send("PUT", path, "", token);
+  }
+  HttpResult options(const std::string& path, Headers headers) {
+    return send("OPTIONS", path, "", "", std::move(headers));
+  }
 
  private:
   struct Impl;

@@ -54,7 +54,7 @@ Response token_reply(const Result<std::string>& token, int status) {
 }  // namespace
 
 void add_auth_routes(Router& router, const Services& s) {
-  router.add("GET", "/health", [](const Request&) {
+  router.add_instant("GET", "/health", [](const Request&) {
     return json_reply({{"service", "talvero-core-api"}, {"ok", true}, {"mode", "local"}});
   });
 
