@@ -25,6 +25,9 @@ std::filesystem::path default_data_dir() {
 App::App(const AppOptions& options)
     : db_((prepared(options.data_dir) / "core.sqlite").string()),
       blobs_(options.data_dir / "blobs") {
+  // A directory left read-only (after a crash, say) is refused here, not by every later write.
+  db_.require_writable();
+  store::require_writable_directory(options.data_dir / "blobs");
   store::migrate(db_);
   seed::seed_catalog(db_, blobs_, options.seed);
   parts_ = std::make_unique<Parts>(db_, blobs_, options.hash_cost);

@@ -1,10 +1,12 @@
 // talvero-core-dev: the local development core API (serve) and its staff console (staff).
 #include <signal.h>
 #include <sodium.h>
+#include <sys/resource.h>
 
 #include <charconv>
 #include <cstdio>
 #include <iostream>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -12,6 +14,7 @@
 #include "app/app.h"
 #include "http/server.h"
 #include "staff/console.h"
+#include "store/db.h"
 
 namespace {
 
@@ -50,18 +53,71 @@ bool parse(int argc, char** argv, Args& args) {
   return true;
 }
 
+// SIGINT and SIGTERM, from the start of `serve` on: blocked in every thread and taken by one
+// waiting thread, so none is lost. Before the server runs, a signal ends the start; after, it
+// stops the server.
+class StopSignals {
+ public:
+  StopSignals() {
+    sigemptyset(&set_);
+    sigaddset(&set_, SIGINT);
+    sigaddset(&set_, SIGTERM);
+    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
+    waiter_ = std::thread([this] {
+      int sig = 0;
+      sigwait(&set_, &sig);
+      std::lock_guard lock(mutex_);
+      requested_ = true;
+      if (server_) server_->stop();
+    });
+  }
+  ~StopSignals() {
+    detach();
+    pthread_kill(waiter_.native_handle(), SIGTERM);  // wakes the waiter if no signal came
+    waiter_.join();
+  }
+
+  // The server that a signal stops from now on; false when a signal came already.
+  bool attach(talvero::http::HttpServer& server) {
+    std::lock_guard lock(mutex_);
+    if (requested_) return false;
+    server_ = &server;
+    return true;
+  }
+  void detach() {
+    std::lock_guard lock(mutex_);
+    server_ = nullptr;
+  }
+
+ private:
+  sigset_t set_;
+  std::mutex mutex_;
+  bool requested_ = false;
+  talvero::http::HttpServer* server_ = nullptr;
+  std::thread waiter_;
+};
+
+// Room for many connections: the soft limit on open files is often 1,024.
+void raise_open_file_limit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) != 0 || limit.rlim_cur >= limit.rlim_max) return;
+  limit.rlim_cur = limit.rlim_max;
+  setrlimit(RLIMIT_NOFILE, &limit);
+}
+
 int serve(const Args& args) {
   if (!args.rest.empty()) {
     std::cerr << kUsage;
     return 2;
   }
-  // Signals go to one waiting thread, which stops the server cleanly.
-  sigset_t stop_signals;
-  sigemptyset(&stop_signals);
-  sigaddset(&stop_signals, SIGINT);
-  sigaddset(&stop_signals, SIGTERM);
-  pthread_sigmask(SIG_BLOCK, &stop_signals, nullptr);
-
+  StopSignals signals;
+  raise_open_file_limit();
+  std::filesystem::create_directories(args.data_dir);
+  auto lock = talvero::store::DirectoryLock::acquire(args.data_dir);
+  if (!lock) {
+    std::cerr << "talvero-core-dev: " << lock.failure().message << "\n";
+    return 1;
+  }
   App app(AppOptions{args.data_dir, {}, {}});
   talvero::http::HttpServer server(app.router());
   auto port = server.bind(args.port);
@@ -69,17 +125,11 @@ int serve(const Args& args) {
     std::cerr << "talvero-core-dev: " << port.failure().message << "\n";
     return 1;
   }
-  std::thread stopper([&] {
-    int sig = 0;
-    sigwait(&stop_signals, &sig);
-    server.stop();
-  });
+  if (!signals.attach(server)) return 0;
   std::cout << "talvero-core-dev listening on http://127.0.0.1:" << *port << "/api/v1 (data "
             << args.data_dir.string() << ")" << std::endl;
   server.run();
-  // run() also returns if the server failed; wake the stopper so it can be joined.
-  pthread_kill(stopper.native_handle(), SIGTERM);
-  stopper.join();
+  signals.detach();
   return 0;
 }
 

@@ -1,6 +1,12 @@
 #include "store/db.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
+#include <cstring>
 #include <memory>
 
 namespace talvero::store {
@@ -114,6 +120,22 @@ Conn& Database::conn() {
   return *c;
 }
 
+void Database::require_writable() {
+  auto& c = conn();
+  try {
+    auto version = c.prepare("PRAGMA user_version");
+    version.step();
+    // A write of what is there already: it reaches the log file only if the log and the
+    // database can be written.
+    std::string rewrite = "PRAGMA user_version=" + std::to_string(version.i64(0));
+    if (sqlite3_db_readonly(c.handle(), "main") == 1) throw DbError("the database is read-only");
+    write([&] { c.exec(rewrite.c_str()); });
+  } catch (const DbError& e) {
+    throw DbError("the database " + path_ + " cannot be written (" + e.what() +
+                  "); make its data directory writable or choose another with --data-dir");
+  }
+}
+
 Database::Tx::Tx(Conn& c, const char* begin) : c_(c) {
   c_.exec(begin);
 }
@@ -130,6 +152,32 @@ Database::Tx::~Tx() {
 void Database::Tx::commit() {
   c_.exec("COMMIT");
   done_ = true;
+}
+
+Result<DirectoryLock> DirectoryLock::acquire(const std::filesystem::path& dir) {
+  std::string path = (dir / "server.lock").string();
+  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0) return Failure{1, "cannot open " + path + ": " + std::strerror(errno)};
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd);
+    return Failure{1, "another talvero-core-dev already serves the data directory " + dir.string() +
+                          "; stop it first or choose another with --data-dir"};
+  }
+  return DirectoryLock(fd);
+}
+
+DirectoryLock::~DirectoryLock() {
+  if (fd_ >= 0) ::close(fd_);
+}
+
+void require_writable_directory(const std::filesystem::path& dir) {
+  auto probe = dir / ".write-probe";
+  int fd = ::open(probe.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0)
+    throw DbError("the directory " + dir.string() + " cannot be written (" + std::strerror(errno) +
+                  "); make the data directory writable or choose another with --data-dir");
+  ::close(fd);
+  ::unlink(probe.c_str());
 }
 
 }  // namespace talvero::store

@@ -5,6 +5,7 @@
 #include <sqlite3.h>
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <mutex>
 #include <optional>
@@ -12,6 +13,9 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
+
+#include "core/result.h"
 
 namespace talvero::store {
 
@@ -59,6 +63,7 @@ class Conn {
   Stmt prepare(const char* sql);
   int64_t last_insert_id() const { return sqlite3_last_insert_rowid(db_); }
   int changes() const { return sqlite3_changes(db_); }
+  sqlite3* handle() const { return db_; }
 
  private:
   sqlite3* db_ = nullptr;
@@ -74,6 +79,9 @@ class Database {
 
   Conn& conn();  // this thread's connection
   const std::string& path() const { return path_; }
+  // Throws a DbError that says so when the database cannot be written (a read-only file or
+  // directory), rather than failing every write later.
+  void require_writable();
 
   // Runs fn inside BEGIN IMMEDIATE ... COMMIT; an exception rolls back and propagates.
   // Writers of this process wait their turn here: SQLite's busy handler sleeps in growing
@@ -121,5 +129,23 @@ class Database {
   uint64_t serial_;
   std::mutex writers_;
 };
+
+// An exclusive lock on a data directory, held while the object lives (and released by the
+// kernel if the process dies): one server per directory.
+class DirectoryLock {
+ public:
+  // Fails with a message when another process holds the directory's lock.
+  static Result<DirectoryLock> acquire(const std::filesystem::path& dir);
+  DirectoryLock(DirectoryLock&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  DirectoryLock& operator=(DirectoryLock&&) = delete;
+  ~DirectoryLock();
+
+ private:
+  explicit DirectoryLock(int fd) : fd_(fd) {}
+  int fd_;
+};
+
+// Throws a DbError that says so when no file can be created in `dir`.
+void require_writable_directory(const std::filesystem::path& dir);
 
 }  // namespace talvero::store
