@@ -3,8 +3,9 @@ import tseslint from 'typescript-eslint';
 import reactHooks from 'eslint-plugin-react-hooks';
 import globals from 'globals';
 
-// Views depend on the core, never the reverse: web/core and web/i18n import no view folder.
-const viewFolders = [
+// Views depend on the core, never the reverse: web/core and web/i18n import no view folder, and
+// the shared building blocks of web/ui import no subsystem.
+const subsystemFolders = [
   'frame',
   'catalog',
   'recognition',
@@ -13,7 +14,10 @@ const viewFolders = [
   'quotes',
   'account',
 ];
-const noViewImports = viewFolders.flatMap((folder) => [`../${folder}`, `../${folder}/*`]);
+const importsOf = (folders) =>
+  folders.flatMap((folder) =>
+    ['..', '../..'].flatMap((up) => [`${up}/${folder}`, `${up}/${folder}/*`]),
+  );
 
 export default tseslint.config(
   {
@@ -36,11 +40,36 @@ export default tseslint.config(
   },
   { files: ['web/**/*.{ts,tsx}'], ...reactHooks.configs.flat.recommended },
   {
+    // Tests may drive the core through the shared controls; the shipped core may not.
     files: ['web/core/**', 'web/i18n/**'],
+    ignores: ['**/*.test.*'],
     rules: {
       'no-restricted-imports': [
         'error',
-        { patterns: [{ group: noViewImports, message: 'The core must not depend on views.' }] },
+        {
+          patterns: [
+            {
+              group: importsOf([...subsystemFolders, 'ui']),
+              message: 'The core must not depend on views.',
+            },
+          ],
+        },
+      ],
+    },
+  },
+  {
+    files: ['web/ui/**'],
+    rules: {
+      'no-restricted-imports': [
+        'error',
+        {
+          patterns: [
+            {
+              group: importsOf(subsystemFolders),
+              message: 'Shared building blocks must not depend on a subsystem.',
+            },
+          ],
+        },
       ],
     },
   },

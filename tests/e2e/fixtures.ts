@@ -35,6 +35,22 @@ export function newPhone(): string {
   return `139${String(process.pid % 10000).padStart(4, '0')}${String(phones).padStart(4, '0')}`;
 }
 
+// Opens the client and registers a new customer from the home page; returns the phone.
+export async function signUp(page: Page, origin: string): Promise<string> {
+  const phone = newPhone();
+  await page.goto(origin);
+  await page.getByRole('button', { name: '登录 / 注册' }).click();
+  await register(page, phone);
+  return phone;
+}
+
+export async function register(page: Page, phone: string, name = '林工'): Promise<void> {
+  await page.getByLabel('手机号').fill(phone);
+  await page.getByLabel(/账号口令/).fill('2468');
+  await page.getByLabel('称呼（选填）').fill(name);
+  await page.getByRole('button', { name: '注册并登录' }).click();
+}
+
 export async function expectNoAxeViolations(page: Page): Promise<void> {
   // Contrast is judged on the settled page, not halfway through a section's fade-in.
   await page.waitForFunction(() =>
@@ -44,4 +60,32 @@ export async function expectNoAxeViolations(page: Page): Promise<void> {
   expect(
     results.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target.join(' ')).join(', ')}`),
   ).toEqual([]);
+}
+
+// In English the page shows no Chinese outside what is marked as free text (`data-no-i18n`):
+// visible text, the translated attributes, picture descriptions and the window title.
+export async function expectEnglishOnly(page: Page): Promise<void> {
+  await expect(page.locator('html')).toHaveAttribute('lang', 'en');
+  const chinese = await page.evaluate(() => {
+    const cjk = /[\p{Script=Han}\u3000-\u303f\uff00-\uffef]/u;
+    const found: string[] = [];
+    const optedOut = (element: Element) => element.closest('[data-no-i18n]') !== null;
+    const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+    for (let node = walker.nextNode(); node; node = walker.nextNode()) {
+      const parent = node.parentElement;
+      if (!parent || optedOut(parent) || parent.closest('script, style, template')) continue;
+      if (!parent.checkVisibility() || !cjk.test(node.textContent ?? '')) continue;
+      found.push(`text "${node.textContent?.trim()}" in <${parent.tagName.toLowerCase()}>`);
+    }
+    for (const element of document.body.querySelectorAll('*')) {
+      if (optedOut(element)) continue;
+      for (const name of ['placeholder', 'title', 'aria-label', 'alt']) {
+        const value = element.getAttribute(name);
+        if (value && cjk.test(value)) found.push(`${name} "${value}"`);
+      }
+    }
+    if (cjk.test(document.title)) found.push(`title "${document.title}"`);
+    return found;
+  });
+  expect(chinese).toEqual([]);
 }

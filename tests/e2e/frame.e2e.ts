@@ -1,21 +1,4 @@
-import type { Page } from '@playwright/test';
-import { expect, expectNoAxeViolations, newPhone, test } from './fixtures';
-
-// Opens the client and registers a new customer from the home page; returns the phone.
-async function signUp(page: Page, origin: string): Promise<string> {
-  const phone = newPhone();
-  await page.goto(origin);
-  await page.getByRole('button', { name: '登录 / 注册' }).click();
-  await register(page, phone);
-  return phone;
-}
-
-async function register(page: Page, phone: string, name = '林工') {
-  await page.getByLabel('手机号').fill(phone);
-  await page.getByLabel(/账号口令/).fill('2468');
-  await page.getByLabel('称呼（选填）').fill(name);
-  await page.getByRole('button', { name: '注册并登录' }).click();
-}
+import { expect, expectNoAxeViolations, newPhone, register, signUp, test } from './fixtures';
 
 test.describe('the customer frame against the local core API', () => {
   test('a guest sees live previews on the home page and a guest panel under the cart', async ({

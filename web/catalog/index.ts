@@ -1,6 +1,7 @@
 // What other views use of the pattern record and its picture.
 export {
   readCatalogItem,
+  readCatalogItems,
   type CatalogItem,
   type LocalizedName,
   type OriginalFile,

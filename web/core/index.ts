@@ -1,41 +1,41 @@
-// What views use from the client core.
-export { appRole, defaultServerBase, type AppRole } from './buildSettings';
-export { useAccountValue, type AccountValueSetter } from './accountValueCache';
+// What views use from the client core: the server address, the request layer, the session
+// and the per-account view state. Views import the core only through this module.
+export { appRole, defaultServerBase, type AppRole } from './server/buildSettings';
+export { useAccountValue, type AccountValueSetter } from './viewState/accountValueCache';
 export {
   ApiError,
   errorStatus,
   isAccessRevoked,
   isTransientFailure,
   isUnauthorized,
-} from './apiError';
-export { apiRequest, sessionExpiredEvent, type ApiRequestOptions } from './apiRequest';
-export { CursorPageControls, type CursorPageControlsProps } from './CursorPageControls';
-export { useCursorPager, type CursorPager, type CursorPagerOptions } from './cursorPager';
-export { describeCustomerError, loadFailureMessage } from './failureMessages';
+} from './request/apiError';
+export { apiRequest, sessionExpiredEvent, type ApiRequestOptions } from './request/apiRequest';
+export { useCursorPager, type CursorPager, type CursorPagerOptions } from './viewState/cursorPager';
+export { describeCustomerError, loadFailureMessage } from './request/failureMessages';
 export {
   clearFileCache,
   fileCacheKey,
   readCachedFile,
   storeCachedFile,
   type FileRecord,
-} from './fileCache';
-export { probeServerHealth, type ServerHealth } from './healthProbe';
+} from './viewState/fileCache';
+export { probeServerHealth, type ServerHealth } from './server/healthProbe';
 export {
   captureListState,
   maxListQueryLength,
   type ListState,
   type ListStateHandle,
-} from './listState';
-export { isEnglishDocument, pickText } from './pickText';
-export { usePollingLoop } from './pollingLoop';
-export { resolveRequestUrl } from './requestUrl';
+} from './viewState/listState';
+export { isEnglishDocument, pickText } from './request/pickText';
+export { usePollingLoop } from './viewState/pollingLoop';
+export { resolveRequestUrl } from './server/requestUrl';
 export {
   captureAccountScope,
   useAccountScope,
   useScrollMemory,
   type AccountScope,
-} from './scrollMemory';
-export { normalizeServerAddress, validateServerAddress } from './serverAddressRules';
+} from './viewState/scrollMemory';
+export { normalizeServerAddress, validateServerAddress } from './server/serverAddressRules';
 export {
   getServerBase,
   isLocalDevServer,
@@ -44,18 +44,19 @@ export {
   subscribeServerAddress,
   type SavedServerAddress,
   type ServerAddressListener,
-} from './serverAddressStore';
+} from './server/serverAddressStore';
 export {
   formatServerMessage,
   serverMessageDictionary,
   unreachableServerMessage,
-} from './serverMessages';
-export { fetchAuthSession, signOut, type AuthPrincipal, type AuthSession } from './session';
+} from './request/serverMessages';
+export { fetchAuthSession, signOut, type AuthPrincipal, type AuthSession } from './session/session';
 export {
   clearSession,
   getSessionToken,
   setSessionToken,
   subscribeSession,
   type SessionListener,
-} from './sessionStore';
-export { SignInPanel, type SignInPanelProps } from './SignInPanel';
+} from './session/sessionStore';
+export { guardedNavigate, useNavigationGuard } from './navigation/navigationGuard';
+export { useSessionToken } from './session/useSessionToken';

@@ -3,22 +3,23 @@ import {
   apiRequest,
   clearSession,
   getSessionToken,
+  guardedNavigate,
   isTransientFailure,
   isUnauthorized,
   pickText,
   sessionExpiredEvent,
   signOut,
-  SignInPanel,
   usePollingLoop,
+  useSessionToken,
 } from '../core';
-import { useSessionToken } from '../core/useSessionToken';
 import { useLanguage } from '../i18n';
 import { AccountMenu } from './AccountMenu';
 import { CustomerHomePage } from './CustomerHomePage';
 import { frameTitle } from './documentTitle';
 import { GuestSectionPanel } from './GuestSectionPanel';
-import { guardedNavigate } from './navigationGuard';
+import { RenderFailureBoundary } from './RenderFailureBoundary';
 import { SectionHeading } from './SectionHeading';
+import { SignInPanel } from './SignInPanel';
 import { panelId, tabId, type AccountPane, type SectionKey } from './sections';
 import { TabBar } from './TabBar';
 
@@ -37,6 +38,20 @@ const unreadPollMs = 6_000;
 function scrollToTop() {
   document.querySelector('.customer-app')?.scrollTo({ top: 0, behavior: 'instant' });
   window.scrollTo({ top: 0, behavior: 'instant' });
+}
+
+// Where the focus goes when what held it left with the old page: the sign-in panel's phone
+// field, the home page's first action, or the heading of the section shown.
+function landFocus(frame: HTMLElement): void {
+  const active = document.activeElement;
+  if (active && active !== document.body && active.isConnected) return;
+  const target =
+    frame.querySelector<HTMLElement>('#talvero-signin-phone') ??
+    frame.querySelector<HTMLElement>('.customer-home .actions button') ??
+    frame.querySelector<HTMLElement>('.customer-section h1, .customer-section h2');
+  if (!target) return;
+  if (target.matches('h1, h2')) target.tabIndex = -1;
+  target.focus({ preventScroll: true });
 }
 
 export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
@@ -81,7 +96,7 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
     return true;
   }, []);
 
-  useEffect(() => {
+  useLayoutEffect(() => {
     const onExpired = () => {
       const current = sectionRef.current;
       setConfirmed(false);
@@ -118,7 +133,8 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
     confirmed,
   );
 
-  useEffect(() => {
+  // Released synchronously when the frame goes, so the request never outlives it.
+  useLayoutEffect(() => {
     if (!signedIn) {
       setAccount('');
       setMenuOpen(false);
@@ -136,16 +152,22 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
     return () => request.abort();
   }, [signedIn]);
 
-  // The title follows the section and the unread count from their first change on.
-  const titledRef = useRef(false);
+  // The title follows the section and the unread count from their first change on; until then
+  // the workspace's own title stands, in either language.
+  const untitledRef = useRef<{ section: SectionKey; unreadCount: number } | null>({
+    section,
+    unreadCount,
+  });
   useEffect(() => {
-    if (!titledRef.current) {
-      titledRef.current = true;
-      return;
+    const start = untitledRef.current;
+    if (start) {
+      if (start.section === section && start.unreadCount === unreadCount) return;
+      untitledRef.current = null;
     }
-    document.title = frameTitle(section, unreadCount);
-  }, [section, unreadCount]);
+    document.title = frameTitle(section, unreadCount, language);
+  }, [section, unreadCount, language]);
 
+  const frameRef = useRef<HTMLDivElement>(null);
   const firstLayoutRef = useRef(true);
   useLayoutEffect(() => {
     onPageChange?.(signInOpen ? 'signin' : section);
@@ -154,7 +176,8 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
       return;
     }
     scrollToTop();
-  }, [section, confirmed, signInOpen, onPageChange]);
+    if (frameRef.current) landFocus(frameRef.current);
+  }, [section, confirmed, signInOpen, accountPane, onPageChange]);
 
   const goTo = (target: SectionKey) => {
     guardedNavigate(() => {
@@ -202,7 +225,7 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
 
   if (signInOpen) {
     return (
-      <div class="customer-frame" data-page="signin">
+      <div ref={frameRef} class="customer-frame" data-page="signin">
         <button type="button" class="ghost-button customer-back" onClick={goBack}>
           {backTarget === 'browse'
             ? zh
@@ -248,7 +271,7 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
   };
 
   return (
-    <div class="customer-frame" data-page={section}>
+    <div ref={frameRef} class="customer-frame" data-page={section}>
       {section !== 'home' && (
         <nav class="customer-navigation">
           <TabBar
@@ -286,7 +309,7 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
         aria-labelledby={section === 'home' ? undefined : tabId(section)}
         tabIndex={0}
       >
-        {content()}
+        <RenderFailureBoundary>{content()}</RenderFailureBoundary>
       </section>
     </div>
   );

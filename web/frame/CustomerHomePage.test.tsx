@@ -1,4 +1,5 @@
 import { fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { render as renderPlain } from 'preact';
 import { describe, expect, it, vi } from 'vitest';
 import { CustomerHomePage } from './CustomerHomePage';
 
@@ -82,5 +83,44 @@ describe('home page', () => {
     );
     expect(screen.queryByRole('button', { name: '重试连接' })).toBeNull();
     expect(fetchStub).toHaveBeenCalledTimes(2);
+  });
+
+  it('leaves out a record without a name to show and shows the others', async () => {
+    vi.stubGlobal(
+      'fetch',
+      answer([
+        { id: 'broken', thumbnail: '/api/v1/broken.jpg' },
+        { ...item('2', '/api/v1/p2.jpg'), name: undefined },
+        item('3', '/api/v1/p3.jpg'),
+      ]),
+    );
+    renderHome();
+    await waitFor(() =>
+      expect(screen.getAllByRole('button', { name: '浏览花色库' })).toHaveLength(2),
+    );
+    expect(screen.getAllByRole('img').map((image) => image.getAttribute('alt'))).toEqual([
+      'C-2',
+      '花色3',
+    ]);
+  });
+
+  it('aborts its request the moment it leaves, not a frame later', () => {
+    let signal: AbortSignal | undefined;
+    vi.stubGlobal(
+      'fetch',
+      vi.fn((_: string, init: RequestInit) => {
+        signal = init.signal ?? undefined;
+        return new Promise<Response>(() => undefined);
+      }),
+    );
+    const root = document.body.appendChild(document.createElement('div'));
+    renderPlain(
+      <CustomerHomePage authenticated={false} onBrowse={vi.fn()} onLogin={vi.fn()} />,
+      root,
+    );
+    expect(signal?.aborted).toBe(false);
+    renderPlain(null, root);
+    expect(signal?.aborted).toBe(true);
+    root.remove();
   });
 });

@@ -1,5 +1,5 @@
-import { useEffect, useState } from 'preact/hooks';
-import { MaterialImage, readCatalogItem, resolveServerImage, type CatalogItem } from '../catalog';
+import { useLayoutEffect, useState } from 'preact/hooks';
+import { MaterialImage, readCatalogItems, resolveServerImage, type CatalogItem } from '../catalog';
 import { apiRequest } from '../core';
 import { LanguageSwitch, useLanguage } from '../i18n';
 
@@ -22,13 +22,14 @@ export function CustomerHomePage({ authenticated, onBrowse, onLogin }: CustomerH
   const [status, setStatus] = useState<LoadStatus>('loading');
   const [retries, setRetries] = useState(0);
 
-  useEffect(() => {
+  // A layout effect: leaving the page aborts the request at once, not a frame later.
+  useLayoutEffect(() => {
     const request = new AbortController();
     setStatus('loading');
     apiRequest<{ items?: unknown }>('/catalog/library', { signal: request.signal })
       .then((answer) => {
         if (request.signal.aborted) return;
-        const items = Array.isArray(answer?.items) ? answer.items.map(readCatalogItem) : [];
+        const items = readCatalogItems(answer?.items);
         setPreviews(choosePreviews(items));
         setStatus('ready');
       })

@@ -5,12 +5,13 @@ import { TabBar } from './TabBar';
 
 describe('frame title', () => {
   it.each([
-    ['cart', 3, 'TALVERO 客户端 · 客服有 3 条新消息'],
-    ['home', 1, 'TALVERO 客户端 · 客服有 1 条新消息'],
-    ['service', 3, 'TALVERO 岚朔 · 客户端'],
-    ['cart', 0, 'TALVERO 岚朔 · 客户端'],
-  ] as const)('on %s with %d unread is %s', (section, unread, title) => {
-    expect(frameTitle(section, unread)).toBe(title);
+    ['cart', 3, 'zh', 'TALVERO 客户端 · 客服有 3 条新消息'],
+    ['home', 1, 'zh', 'TALVERO 客户端 · 客服有 1 条新消息'],
+    ['cart', 3, 'en', 'TALVERO · 3 new messages from service'],
+    ['service', 3, 'zh', 'TALVERO 岚朔 · 客户端'],
+    ['cart', 0, 'en', 'TALVERO 岚朔 · 客户端'],
+  ] as const)('on %s with %d unread in %s is %s', (section, unread, language, title) => {
+    expect(frameTitle(section, unread, language)).toBe(title);
   });
 });
 

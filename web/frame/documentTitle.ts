@@ -1,4 +1,5 @@
 import type { AppRole } from '../core';
+import type { Language } from '../i18n';
 import type { SectionKey } from './sections';
 
 export const appTitles: Record<AppRole, string> = {
@@ -7,9 +8,13 @@ export const appTitles: Record<AppRole, string> = {
   dev: 'TALVERO 产品开发台',
 };
 
-// The title once the section or the unread count has changed for the first time.
-export function frameTitle(section: SectionKey, unread: number): string {
-  return unread > 0 && section !== 'service'
-    ? `TALVERO 客户端 · 客服有 ${unread} 条新消息`
-    : 'TALVERO 岚朔 · 客户端';
+// The title once the section or the unread count has changed for the first time. The unread
+// form carries a count, so it is worded here rather than left to the translator's table.
+export function frameTitle(section: SectionKey, unread: number, language: Language): string {
+  if (unread > 0 && section !== 'service') {
+    return language === 'en'
+      ? `TALVERO · ${unread} new messages from service`
+      : `TALVERO 客户端 · 客服有 ${unread} 条新消息`;
+  }
+  return 'TALVERO 岚朔 · 客户端';
 }

@@ -6,6 +6,7 @@ import { getCurrentWindow } from './window';
 function installBridge(overrides: Partial<HostBridge> = {}): void {
   window.talvero = {
     platform: 'test',
+    os: 'linux',
     onCloseRequested: vi.fn(() => Promise.resolve(() => Promise.resolve())),
     destroyWindow: vi.fn(() => Promise.resolve()),
     takeDroppedFiles: vi.fn(() => Promise.resolve([])),

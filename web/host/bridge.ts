@@ -13,6 +13,7 @@ export interface DroppedFileInfo {
 
 export interface HostBridge {
   readonly platform: string;
+  readonly os: 'linux' | 'windows';
   onCloseRequested(
     listener: (request: CloseRequest) => void | Promise<void>,
   ): Promise<() => Promise<void>>;
@@ -32,4 +33,10 @@ export function hostBridge(): HostBridge | undefined {
 
 export function isDesktopHost(): boolean {
   return hostBridge() !== undefined;
+}
+
+// The system the interface runs on: the host says so; a browser is judged by its agent.
+export function hostIsWindows(): boolean {
+  const bridge = hostBridge();
+  return bridge ? bridge.os === 'windows' : navigator.userAgent.includes('Windows');
 }

@@ -2,9 +2,10 @@ import type { Language } from './language';
 import { setLanguage } from './setLanguage';
 import { useLanguage } from './useLanguage';
 
-const choices: readonly { language: Language; label: string }[] = [
-  { language: 'zh', label: '中' },
-  { language: 'en', label: 'EN' },
+// Each language is named in itself, so the way back is readable whichever is shown.
+const choices: readonly { language: Language; label: string; tag: string }[] = [
+  { language: 'zh', label: '中', tag: 'zh-CN' },
+  { language: 'en', label: 'EN', tag: 'en' },
 ];
 
 export interface LanguageSwitchProps {
@@ -22,6 +23,8 @@ export function LanguageSwitch({ class: className = 'lang-switch' }: LanguageSwi
             key={choice.language}
             type="button"
             class={on ? 'lang-on' : undefined}
+            lang={choice.tag}
+            data-no-i18n
             aria-pressed={on}
             onClick={() => setLanguage(choice.language)}
           >

@@ -52,6 +52,13 @@ describe('translateText in English', () => {
     ['防滑（地板）', 'Slip resistance (flooring)'],
     ['a.pdf（1 KB）', 'a.pdf (1 KB)'],
     ['木纹、石纹', '木纹, 石纹'],
+    [' 筛选 ', ' Filter '],
+    ['请填写 7–15 位手机号', 'Enter a 7–15 digit phone number'],
+    [
+      '12 款在架花色 · 均为未核验草稿，编号与规格以客服确认为准',
+      '12 surfaces listed · all are unverified drafts; codes and specs are confirmed by sales',
+    ],
+    ['TALVERO 岚朔', 'TALVERO'],
   ])('translates %j from the shipped dictionaries', (text, expected) => {
     adoptLanguage('en');
     expect(translateText(text)).toBe(expected);

@@ -65,7 +65,7 @@ describe('startTranslator', () => {
     expect(language.currentLanguage).toBe('en');
     expect(document.documentElement.lang).toBe('en');
     expect(byId('plain').textContent).toBe(' Surface material ');
-    expect(document.title).toBe('TALVERO 工作台');
+    expect(document.title).toBe('TALVERO Workspace');
   });
 
   it('falls back to Chinese when storage cannot be read', async () => {

@@ -13,6 +13,8 @@ const char kBridgeScript[] = R"JS((() => {
 
   const bridge = {
     platform: 'webkitgtk',
+    // The operating system, so that texts can name its own launchers and paths.
+    os: 'linux',
     // Resolves, once the host listens, to the function that cancels the subscription.
     onCloseRequested(listener) {
       if (typeof listener !== 'function') throw new TypeError('a close listener must be a function');
