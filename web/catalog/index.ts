@@ -11,3 +11,13 @@ export {
 export { MaterialImage, type FitBox, type MaterialImageProps } from './MaterialImage';
 export { matchHighlightClass, MatchNote } from './matchBadge';
 export { resolveServerImage } from './resolveServerImage';
+export {
+  MaterialDetailDialog,
+  type MaterialDetailDialogProps,
+} from './detail/MaterialDetailDialog';
+export {
+  MaterialLibraryView,
+  type LibraryHandOver,
+  type MaterialLibraryViewProps,
+  type PhotoSearchHost,
+} from './library/MaterialLibraryView';

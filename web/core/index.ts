@@ -60,3 +60,15 @@ export {
 } from './session/sessionStore';
 export { guardedNavigate, useNavigationGuard } from './navigation/navigationGuard';
 export { useSessionToken } from './session/useSessionToken';
+export {
+  readCartLines,
+  readSampleCart,
+  withProduct,
+  writeSampleCart,
+  type CartLine,
+} from './customer/sampleCart';
+export {
+  findOrOpenConversation,
+  postConversationMessage,
+  type MessageCard,
+} from './customer/customerConversation';

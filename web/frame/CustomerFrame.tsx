@@ -12,6 +12,7 @@ import {
   usePollingLoop,
   useSessionToken,
 } from '../core';
+import { MaterialLibraryView, type LibraryHandOver } from '../catalog';
 import { useLanguage } from '../i18n';
 import { AccountMenu } from './AccountMenu';
 import { CustomerHomePage } from './CustomerHomePage';
@@ -70,6 +71,7 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
   const [account, setAccount] = useState('');
   const [menuOpen, setMenuOpen] = useState(false);
   const [accountPane, setAccountPane] = useState<AccountPane>('overview');
+  const [handOver, setHandOver] = useState<LibraryHandOver | undefined>(undefined);
 
   const signedIn = confirmed && token !== '';
   // Asynchronous callbacks read the section shown now, not the one of their render.
@@ -180,19 +182,23 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
   }, [section, confirmed, signInOpen, accountPane, onPageChange]);
 
   const goTo = (target: SectionKey) => {
+    // Leaving the library drops what it handed over for sign-in, whatever the guard says.
+    if (target !== sectionRef.current) setHandOver(undefined);
     guardedNavigate(() => {
       setMenuOpen(false);
       setSection(target);
     });
   };
 
-  const openSignIn = (returnTo: SectionKey) => {
+  const openSignIn = (returnTo: SectionKey, state?: LibraryHandOver) => {
+    setHandOver(state);
     setReturnSection(returnTo);
     setBackTarget(sectionRef.current);
     setSignInOpen(true);
   };
 
   const goBack = () => {
+    setHandOver((state) => state && { query: state.query, series: state.series });
     setSignInOpen(false);
     setSection(backTarget);
   };
@@ -219,6 +225,7 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
       setUnreadCount(0);
       setCartCount(0);
       setAccountPane('overview');
+      setHandOver(undefined);
       setSection('home');
       void signOut();
     });
@@ -264,6 +271,18 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
           kind={section}
           onBrowse={() => goTo('browse')}
           onLogin={() => openSignIn(section)}
+        />
+      );
+    }
+    if (section === 'browse') {
+      return (
+        <MaterialLibraryView
+          key={signedIn ? token : 'guest'}
+          guest={!signedIn}
+          initial={handOver}
+          onLogin={(state) => openSignIn('browse', state)}
+          onCart={setCartCount}
+          onAuthFail={onAuthFail}
         />
       );
     }
