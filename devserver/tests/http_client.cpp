@@ -9,6 +9,7 @@
 #include <boost/beast/core/tcp_stream.hpp>
 #include <boost/beast/http.hpp>
 #include <chrono>
+#include <limits>
 #include <optional>
 
 namespace talvero::test {
@@ -65,7 +66,7 @@ struct HttpClient::Impl {
     // An oversize body may be refused before it is all sent: the answer is still there to read.
     if (ec && ec != asio::error::broken_pipe && ec != asio::error::connection_reset) return false;
     bhttp::response_parser<bhttp::string_body> parser;
-    parser.body_limit(boost::none);
+    parser.body_limit(std::numeric_limits<uint64_t>::max());  // Beast 1.74 misreads boost::none
     parser.skip(head);
     bhttp::read(*stream, buffer, parser, ec);
     if (ec) return false;
