@@ -141,7 +141,9 @@ describe('detail actions', () => {
     fireEvent.click(action('收藏'));
     for (const name of ['收藏', '加入购物车', '咨询客服']) expect(action(name)).toBeDisabled();
     fireEvent.click(action('加入购物车'));
-    await act(async () => release());
+    await act(() => {
+      release();
+    });
     await settle();
     expect(calls.filter((call) => !call.startsWith('GET /media'))).toEqual([
       'PUT /me/favorites/m-1',
@@ -195,7 +197,9 @@ describe('detail actions', () => {
     for (const name of ['收藏', '加入购物车', '咨询客服', '下载原文件']) {
       expect(action(name)).toBeDisabled();
     }
-    act(() => setSessionToken('token-2'));
+    await act(() => {
+      setSessionToken('token-2');
+    });
     await settle();
     expect(action('收藏')).toBeEnabled();
     expect(screen.queryByRole('status')).toBeNull();
@@ -210,7 +214,7 @@ describe('detail actions', () => {
     expect(calls.filter((call) => !call.startsWith('GET /media'))).toEqual([]);
   });
 
-  it('comes back from the enlarged view with the focus on the enlarge button', async () => {
+  it('comes back from the enlarged view with the focus on the enlarge button', () => {
     serve({});
     renderDialog();
     const enlarge = action('放大查看花色');

@@ -146,17 +146,8 @@ describe('pattern library', () => {
   it('keeps the list on a failure and says so, unless the frame takes the failure', async () => {
     let fail = false;
     serve(() => {
-      if (fail) throw new Error('down');
+      if (fail) throw new TypeError('offline');
       return { items: [pattern('1')] };
-    });
-    vi.mocked(fetch).mockImplementation((url) => {
-      if (fail && String(url).includes('/catalog/library'))
-        return Promise.reject(new TypeError('x'));
-      return Promise.resolve(
-        new Response(
-          JSON.stringify(String(url).includes('/catalog/library') ? { items: [pattern('1')] } : {}),
-        ),
-      );
     });
     renderLibrary();
     await settle();
