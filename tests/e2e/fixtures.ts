@@ -2,7 +2,7 @@
 // fresh local core API.
 import AxeBuilder from '@axe-core/playwright';
 import { test as base, expect, type Page } from '@playwright/test';
-import { startCoreApi, type CoreApi } from '../support/coreApi';
+import { coreApiBase, startCoreApi, type CoreApi } from '../support/coreApi';
 import { serveInterface, type StaticSite } from '../support/staticServer';
 
 export const test = base.extend<object, { coreApi: CoreApi; site: StaticSite }>({
@@ -88,4 +88,25 @@ export async function expectEnglishOnly(page: Page): Promise<void> {
     return found;
   });
   expect(chinese).toEqual([]);
+}
+
+// Signs in through the API as a customer the test registered, for checking what the client
+// wrote; resolves to a function that sends a request with that customer's token.
+export async function customerApi(
+  phone: string,
+  pin = '2468',
+): Promise<<T>(path: string) => Promise<T>> {
+  const login = await fetch(`${coreApiBase}/auth/login`, {
+    method: 'POST',
+    headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ phone, pin }),
+  });
+  const { token } = (await login.json()) as { token: string };
+  return async <T>(path: string) => {
+    const answer = await fetch(`${coreApiBase}${path}`, {
+      headers: { authorization: `Bearer ${token}` },
+    });
+    if (!answer.ok) throw new Error(`${path}: ${answer.status}`);
+    return (await answer.json()) as T;
+  };
 }
