@@ -99,11 +99,7 @@ test.describe('connection settings, English mode and the frame under stress', ()
     }
   });
 
-  test('keyboard paths never leave the focus on the page body', async ({
-    page,
-    site,
-    coreApi,
-  }) => {
+  test('keyboard paths never leave the focus on the page body', async ({ page, site, coreApi }) => {
     const phone = newPhone();
     await page.goto(site.origin);
     const explore = page.getByRole('button', { name: '进入花色库 →' });
