@@ -33,10 +33,8 @@ const settle = () =>
 function renderPanel(item: PreviewItem) {
   const fetchStub = vi.fn(() => Promise.resolve(new Response(bytes)));
   vi.stubGlobal('fetch', fetchStub);
-  vi.stubGlobal(
-    'URL',
-    Object.assign(URL, { createObjectURL: () => 'blob:kept', revokeObjectURL: vi.fn() }),
-  );
+  vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:kept');
+  vi.spyOn(URL, 'revokeObjectURL').mockReturnValue(undefined);
   render(
     <MaterialPreviewPanel
       item={item}
@@ -54,6 +52,7 @@ function renderPanel(item: PreviewItem) {
 beforeEach(() => setSessionToken('token-1'));
 afterEach(() => {
   clearSession();
+  vi.restoreAllMocks();
   vi.unstubAllGlobals();
 });
 
