@@ -1,5 +1,7 @@
 #include "core/json_fields.h"
 
+#include <cstring>
+
 #include "core/fields.h"
 #include "core/texts.h"
 
@@ -23,8 +25,32 @@ Failure wrong_type(std::string_view field) {
   return Failure{400, field::wrong_type_message(field)};
 }
 
+bool nesting_within(std::string_view json, size_t limit) {
+  size_t depth = 0;
+  for (size_t i = 0; i < json.size(); ++i) {
+    char c = json[i];
+    if (c == '"') {  // skip the string: to its first quote not escaped by a backslash
+      for (;;) {
+        auto* quote =
+            static_cast<const char*>(std::memchr(json.data() + i + 1, '"', json.size() - i - 1));
+        if (!quote) return true;
+        i = static_cast<size_t>(quote - json.data());
+        size_t slashes = 0;
+        while (json[i - 1 - slashes] == '\\') ++slashes;
+        if (slashes % 2 == 0) break;
+      }
+    } else if (c == '[' || c == '{') {
+      if (++depth > limit) return false;
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return true;
+}
+
 Result<Json> parse_object(std::string_view body) {
   if (body.find_first_not_of(" \t\r\n") == std::string_view::npos) return Json::object();
+  if (!nesting_within(body, kMaxJsonDepth)) return fail(400, text::kJsonTooDeep);
   auto parsed = Json::parse(body, nullptr, false);
   if (parsed.is_discarded() || !parsed.is_object()) return fail(400, text::kBadJson);
   return parsed;

@@ -15,8 +15,14 @@ namespace talvero {
 
 using Json = nlohmann::json;
 
+// Arrays and objects nested deeper than this are refused: what is stored as sent stays
+// bounded, and writing it out again never runs out of stack.
+inline constexpr size_t kMaxJsonDepth = 64;
+
 // The body as a JSON object; an empty body reads as {}.
 Result<Json> parse_object(std::string_view body);
+// True when no array or object in `json` lies deeper than `limit` levels (the outermost is 1).
+bool nesting_within(std::string_view json, size_t limit);
 
 Result<std::string> text_field(const Json& obj, std::string_view field);
 // Absent or null reads as `fallback`.

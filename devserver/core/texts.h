@@ -17,6 +17,8 @@ namespace talvero::text {
   X(kLoginLocked, "登录失败次数过多，请 15 分钟后再试")                  \
   X(kAccountNotFound, "账号不存在")                                      \
   X(kBadJson, "请求内容不是有效的 JSON 对象")                            \
+  X(kJsonTooDeep, "请求内容嵌套层级过深")                                \
+  X(kControlCharacters, "文字不能含控制字符")                            \
   X(kUnknownRoute, "接口不存在")                                         \
   X(kBodyTooLarge, "请求内容过大")                                       \
   X(kInternalError, "服务器内部错误，请稍后重试")                        \

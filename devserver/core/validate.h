@@ -17,6 +17,9 @@ size_t utf8_length(std::string_view text);  // code points
 std::string trim(std::string_view text);    // ASCII and ideographic white space
 size_t digit_count(std::string_view text);
 bool has_control_chars(std::string_view text);
+// Free text as stored (messages, card titles, contact details): CR LF becomes LF; nullopt when
+// any other control character than line feed and tab is left (C0 or DEL).
+std::optional<std::string> free_text(std::string_view text);
 std::string ascii_lower(std::string_view text);
 
 }  // namespace talvero

@@ -1,6 +1,7 @@
 #include "core/cursor.h"
 #include "core/fields.h"
 #include "core/texts.h"
+#include "core/validate.h"
 #include "http/paging_params.h"
 #include "http/reply.h"
 #include "http/routes/routes.h"
@@ -40,18 +41,22 @@ Result<std::optional<Json>> card_of(const Json& body) {
   if (!text_at("type", 40) || c["type"] != "surface" || !text_at("id", 100) ||
       !text_at("title", 200))
     return fail(400, text::kBadCard);
-  return std::optional<Json>(Json{{"type", c["type"]}, {"id", c["id"]}, {"title", c["title"]}});
+  auto title = free_text(c["title"].get<std::string>());
+  if (!title) return fail(400, text::kControlCharacters);
+  return std::optional<Json>(Json{{"type", c["type"]}, {"id", c["id"]}, {"title", *title}});
 }
 
 Result<service::MessageInput> message_input(const Json& body, bool text_optional) {
   auto text =
       text_optional ? optional_text_field(body, field::kText) : text_field(body, field::kText);
   if (!text) return text.failure();
+  auto stored_text = free_text(*text);
+  if (!stored_text) return fail(400, text::kControlCharacters);
   auto client_id = text_field(body, field::kClientMessageId);
   if (!client_id) return client_id.failure();
   auto card = card_of(body);
   if (!card) return card.failure();
-  return service::MessageInput{*text, *client_id, *card};
+  return service::MessageInput{*stored_text, *client_id, *card};
 }
 
 }  // namespace

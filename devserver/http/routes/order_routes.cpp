@@ -1,11 +1,31 @@
 #include "core/fields.h"
 #include "core/stages.h"
+#include "core/texts.h"
+#include "core/validate.h"
 #include "http/paging_params.h"
 #include "http/reply.h"
 #include "http/routes/routes.h"
 #include "service/order_service.h"
 
 namespace talvero::http {
+namespace {
+
+// The contact's texts as they will be stored (see free_text); fields of another type are left
+// for the order service to report.
+Result<Json> stored_contact(const Json& contact) {
+  Json out = contact;
+  for (auto key :
+       {field::kContactName, field::kContactPhone, field::kContactAddress, field::kContactNote}) {
+    auto it = out.find(std::string(key.substr(key.find('.') + 1)));
+    if (it == out.end() || !it->is_string()) continue;
+    auto text = free_text(it->get<std::string>());
+    if (!text) return fail(400, text::kControlCharacters);
+    *it = std::move(*text);
+  }
+  return out;
+}
+
+}  // namespace
 
 void add_order_routes(Router& router, const Services& s) {
   router.add(
@@ -18,7 +38,9 @@ void add_order_routes(Router& router, const Services& s) {
           if (!items) return failure_reply(items.failure());
           auto contact = object_field(*body, field::kContact);
           if (!contact) return failure_reply(contact.failure());
-          return reply(s.orders.place(c, **items, **contact), [&](const Json& order) {
+          auto stored = stored_contact(**contact);
+          if (!stored) return failure_reply(stored.failure());
+          return reply(s.orders.place(c, **items, *stored), [&](const Json& order) {
             if (q.summary())
               return json_reply(
                   {{"item", {{"id", order["id"]}, {"stageLabel", order["stageLabel"]}}}}, 201);
