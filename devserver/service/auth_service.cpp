@@ -76,17 +76,22 @@ Result<std::string> AuthService::login(std::string_view phone, std::string_view 
   auto key = phone_key(phone);
   if (!key) return fail(400, text::kBadPhone);
   int64_t now = now_ms();
+  // The lock test and the failure it anticipates are one write, before the slow hash: guesses
+  // sent at the same moment each take their place, so at most kMaxFailures of them per window
+  // are ever checked. A right PIN clears the failures again.
   // Unknown phones lock the same way, so a 429 tells nothing about which phones exist.
-  if (accounts_.failures_since(*key, now - kFailureWindowMs) >= kMaxFailures &&
-      accounts_.latest_failure(*key) + kLockMs > now)
-    return fail(429, text::kLoginLocked);
+  bool locked = db_.write([&] {
+    if (accounts_.failures_since(*key, now - kFailureWindowMs) >= kMaxFailures &&
+        accounts_.latest_failure(*key) + kLockMs > now)
+      return true;
+    accounts_.record_failure(*key, now);
+    return false;
+  });
+  if (locked) return fail(429, text::kLoginLocked);
   auto customer = accounts_.by_phone(*key);
   bool ok = verify_pin(customer ? customer->pin_hash : dummy_hash_, pin) && customer;
+  if (!ok) return fail(401, text::kBadCredentials);
   return db_.write([&]() -> Result<std::string> {
-    if (!ok) {
-      accounts_.record_failure(*key, now);
-      return fail(401, text::kBadCredentials);
-    }
     accounts_.clear_failures(*key);
     return issue_token(customer->id);
   });
