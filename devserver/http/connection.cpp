@@ -199,6 +199,7 @@ void Connection::read_body(const Router::Route& route) {
   body_.emplace(std::move(*head_));
   head_.reset();
   body_->body_limit(route.max_body);  // also bounds a chunked body as it arrives
+  buffer_.reserve(kChunk);            // each read takes as much as the buffer has room for
   body_start_ = std::chrono::steady_clock::now();
   read_body_some(route);
 }
@@ -216,6 +217,7 @@ void Connection::read_body_some(const Router::Route& route) {
         self->ex_.body_unread = false;
         self->ex_.request.body = std::move(self->body_->get().body());
         self->body_.reset();
+        self->buffer_.shrink_to_fit();
         self->handle(route);
       });
 }

@@ -156,8 +156,13 @@ void Database::Tx::commit() {
 
 Result<DirectoryLock> DirectoryLock::acquire(const std::filesystem::path& dir) {
   std::string path = (dir / "server.lock").string();
-  int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd < 0) return Failure{1, "cannot open " + path + ": " + std::strerror(errno)};
+  // Read-only is enough for flock, so a lock file left in a read-only directory still opens
+  // and the database check below says what is wrong.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC, 0644);
+  if (fd < 0)
+    return Failure{1, "the data directory " + dir.string() + " cannot be written (" +
+                          std::strerror(errno) + "); make it writable or choose another with " +
+                          "--data-dir"};
   if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
     ::close(fd);
     return Failure{1, "another talvero-core-dev already serves the data directory " + dir.string() +

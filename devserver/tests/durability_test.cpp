@@ -1,35 +1,19 @@
 // A server killed in the middle of writes keeps every write it acknowledged.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
 #include <spawn.h>
-#include <sys/socket.h>
 #include <sys/wait.h>
-#include <unistd.h>
 
 #include <chrono>
 #include <thread>
 
 #include "store/conversations_store.h"
+#include "tests/process_util.h"
 #include "tests/test_env.h"
 
 extern char** environ;
 
 namespace talvero::test {
 namespace {
-
-// A loopback port nothing listens on right now, for the server started as its own process.
-int free_port() {
-  int s = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t length = sizeof address;
-  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
-  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
-  ::close(s);
-  return ntohs(address.sin_port);
-}
 
 TEST(Durability, AcknowledgedMessagesSurviveAKill) {
   auto dir = fresh_data_dir();

@@ -1,0 +1,105 @@
+// The server as a process: every stop signal stops it, whenever it arrives; a second server on
+// the same port or data directory is refused; so is a data directory it cannot write.
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <future>
+
+#include "tests/process_util.h"
+#include "tests/test_env.h"
+
+namespace talvero::test {
+namespace {
+
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+bool stopped_cleanly(const std::optional<int>& status) {
+  // Before serve blocks the signals, the default action ends the process: that is a stop too.
+  return status && ((WIFEXITED(*status) && WEXITSTATUS(*status) == 0) ||
+                    (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM));
+}
+
+int exit_code(const std::optional<int>& status) {
+  return status && WIFEXITED(*status) ? WEXITSTATUS(*status) : -1;
+}
+
+TEST(Process, SigtermAtAnyMomentOfTheStartStopsTheServer) {
+  // From process start to well after the ready line; -1 waits for the ready line first.
+  std::vector<int> delays_ms{0, 1, 3, 10, 30, 100, 300, -1};
+  std::vector<std::future<std::string>> runs;
+  for (int delay : delays_ms)
+    runs.push_back(std::async(std::launch::async, [delay] {
+      auto dir = fresh_data_dir();
+      std::optional<int> status;
+      {
+        CoreProcess p(free_port(), dir);
+        if (delay < 0)
+          p.wait_ready(30s);
+        else
+          std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        ::kill(p.pid(), SIGTERM);
+        status = p.wait_exit(30s);
+      }
+      fs::remove_all(dir);
+      return stopped_cleanly(status)
+                 ? std::string()
+                 : "delay " + std::to_string(delay) +
+                       " ms: " + (status ? "bad exit" : "still running after 30 s");
+    }));
+  for (auto& run : runs) EXPECT_EQ(run.get(), "");
+}
+
+TEST(Process, ASecondServerOnThePortOrTheDataDirectoryIsRefused) {
+  auto dir = fresh_data_dir(), other = fresh_data_dir();
+  int port = free_port();
+  CoreProcess first(port, dir);
+  ASSERT_TRUE(first.wait_ready(30s)) << first.err();
+
+  CoreProcess same_port(port, other);
+  EXPECT_EQ(exit_code(same_port.wait_exit(30s)), 1);
+  EXPECT_NE(same_port.err().find("cannot listen on 127.0.0.1:" + std::to_string(port)),
+            std::string::npos)
+      << same_port.err();
+  CoreProcess same_dir(free_port(), dir);
+  EXPECT_EQ(exit_code(same_dir.wait_exit(30s)), 1);
+  EXPECT_NE(same_dir.err().find("already serves the data directory"), std::string::npos)
+      << same_dir.err();
+
+  // The first one still serves every request alone.
+  HttpClient http(port);
+  for (int i = 0; i < 20; ++i) ASSERT_EQ(http.get("/health").status, 200);
+  ::kill(first.pid(), SIGTERM);
+  EXPECT_TRUE(stopped_cleanly(first.wait_exit(30s)));
+  fs::remove_all(dir);
+  fs::remove_all(other);
+}
+
+void make_read_only(const fs::path& path, bool read_only) {
+  fs::permissions(path, fs::perms::owner_write | fs::perms::group_write,
+                  read_only ? fs::perm_options::remove : fs::perm_options::add);
+}
+
+TEST(Process, AReadOnlyDataDirectoryOrDatabaseIsRefused) {
+  for (bool whole_directory : {true, false}) {
+    auto dir = fresh_data_dir();
+    std::vector<fs::path> read_only{dir / "core.sqlite"};
+    if (whole_directory) {
+      for (const auto& entry : fs::recursive_directory_iterator(dir))
+        read_only.push_back(entry.path());
+      read_only.push_back(dir);
+    }
+    for (const auto& path : read_only) make_read_only(path, true);
+    {
+      CoreProcess p(free_port(), dir, /*without_override=*/true);
+      EXPECT_EQ(exit_code(p.wait_exit(30s)), 1);
+      EXPECT_NE(p.err().find("cannot be written"), std::string::npos) << p.err();
+      EXPECT_EQ(p.out(), "");  // no ready line
+    }
+    for (const auto& path : read_only) make_read_only(path, false);
+    fs::remove_all(dir);
+  }
+}
+
+}  // namespace
+}  // namespace talvero::test

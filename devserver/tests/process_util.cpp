@@ -1,0 +1,104 @@
+#include "tests/process_util.h"
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <linux/capability.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+namespace talvero::test {
+
+namespace fs = std::filesystem;
+using Clock = std::chrono::steady_clock;
+
+int free_port() {
+  int s = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t length = sizeof address;
+  ::bind(s, reinterpret_cast<sockaddr*>(&address), sizeof address);
+  ::getsockname(s, reinterpret_cast<sockaddr*>(&address), &length);
+  ::close(s);
+  return ntohs(address.sin_port);
+}
+
+namespace {
+
+std::string file_text(const fs::path& file) {
+  std::ifstream in(file);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+}  // namespace
+
+CoreProcess::CoreProcess(int port, const fs::path& dir, bool without_override) {
+  std::string stem = dir.string() + "." + std::to_string(port);
+  out_ = stem + ".out";
+  err_ = stem + ".err";
+  std::string port_text = std::to_string(port), dir_text = dir.string();
+  std::string out_text = out_.string(), err_text = err_.string();
+  const char* argv[] = {TALVERO_CORE_DEV_BINARY, "serve", "--port", port_text.c_str(), "--data-dir",
+                        dir_text.c_str(),        nullptr};
+  pid_ = ::fork();
+  if (pid_ == 0) {  // only async-signal-safe calls until exec
+    int out = ::open(out_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int err = ::open(err_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    ::dup2(out, 1);
+    ::dup2(err, 2);
+    if (without_override && ::geteuid() == 0)
+      for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);  // gone from the program exec'd next
+    ::execv(argv[0], const_cast<char* const*>(argv));
+    ::_exit(127);
+  }
+}
+
+CoreProcess::~CoreProcess() {
+  if (!reaped_) wait_exit(std::chrono::milliseconds(0));
+  std::error_code ec;
+  fs::remove(out_, ec);
+  fs::remove(err_, ec);
+}
+
+std::string CoreProcess::out() const {
+  return file_text(out_);
+}
+
+std::string CoreProcess::err() const {
+  return file_text(err_);
+}
+
+bool CoreProcess::wait_ready(std::chrono::milliseconds limit) const {
+  auto deadline = Clock::now() + limit;
+  while (Clock::now() < deadline) {
+    if (out().find("talvero-core-dev listening on") != std::string::npos) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  return false;
+}
+
+std::optional<int> CoreProcess::wait_exit(std::chrono::milliseconds limit) {
+  auto deadline = Clock::now() + limit;
+  int status = 0;
+  reaped_ = true;
+  do {
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) return status;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (Clock::now() < deadline);
+  ::kill(pid_, SIGKILL);
+  ::waitpid(pid_, &status, 0);
+  return std::nullopt;
+}
+
+}  // namespace talvero::test
