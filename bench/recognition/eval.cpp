@@ -1,0 +1,426 @@
+// Visual search evaluation: the engine and the peer on the same queries, in the same run.
+//
+//   talvero-recognition-eval TEXTURES OUT [--grown N] [--queries N] [--splits dev,report]
+//
+// Catalogue: the demo catalogue's pictures, the real surface photographs of TEXTURES that a
+// hash of their name puts in the catalogue (the rest are negatives), and N generated patterns
+// as distractors. Two splits with their own seeds and their own halves of the photographs:
+// dev (for tuning) and report. Writes OUT/report-<split>.md and OUT/terms-<split>.csv.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <numeric>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
+#include <random>
+#include <set>
+#include <sstream>
+#include <thread>
+
+#include "core/ids.h"
+#include "peer.h"
+#include "recognition/engine.h"
+#include "render.h"
+#include "seed/codec.h"
+#include "seed/demo_catalog.h"
+#include "seed/grown_catalog.h"
+#include "seed/texgen.h"
+
+namespace fs = std::filesystem;
+using namespace talvero;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+struct Picture {
+  std::string key;   // the pattern group it stands for
+  std::string bytes;  // as the catalogue stores it
+  cv::Mat image;
+  int half = 0;  // which split draws queries from it: 0 dev, 1 report, -1 neither
+};
+
+std::string read_file(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+cv::Mat decode(const std::string& bytes) {
+  return cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8U, (void*)bytes.data()), cv::IMREAD_COLOR);
+}
+
+std::string jpeg(const cv::Mat& image, int quality) {
+  std::vector<uchar> out;
+  cv::imencode(".jpg", image, out, {cv::IMWRITE_JPEG_QUALITY, quality});
+  return {out.begin(), out.end()};
+}
+
+uint32_t name_hash(const std::string& s) {
+  return static_cast<uint32_t>(std::stoul(sha256_hex(s).substr(0, 8), nullptr, 16));
+}
+
+cv::Mat to_cv(const seed::Image& im) {
+  cv::Mat rgb(im.h, im.w, CV_8UC3, (void*)im.px.data()), bgr;
+  cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
+  return bgr;
+}
+
+// A tiny fingerprint, to keep near-copies of one photograph out of the catalogue.
+cv::Mat fingerprint(const cv::Mat& image) {
+  cv::Mat small, f;
+  cv::resize(image, small, cv::Size(8, 8), 0, 0, cv::INTER_AREA);
+  small.convertTo(f, CV_32F);
+  return f.reshape(1, 1);
+}
+
+struct Catalogue {
+  std::vector<Picture> pictures;   // indexed
+  std::vector<Picture> negatives;  // never indexed
+};
+
+Catalogue load_catalogue(const fs::path& textures, size_t grown) {
+  Catalogue c;
+  std::set<std::string> seen;
+  for (auto& spec : seed::demo_patterns()) {
+    if (!spec.thumbnail) continue;
+    std::string bytes = seed::encode_jpeg(seed::render_texture(spec.texture_spec, 600, 800), 88);
+    // Records with one picture are one group: the first code names it.
+    std::string sha = sha256_hex(bytes);
+    if (!seen.insert(sha).second) continue;
+    c.pictures.push_back({"demo:" + std::string(spec.code), bytes, decode(bytes),
+                          int(name_hash(std::string(spec.code)) % 2)});
+  }
+  std::vector<fs::path> files;
+  for (auto& e : fs::directory_iterator(textures)) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::vector<cv::Mat> prints;
+  for (auto& path : files) {
+    std::string name = path.stem().string();
+    std::string bytes = read_file(path);
+    cv::Mat image = decode(bytes);
+    if (image.empty() || std::min(image.cols, image.rows) < 96) continue;
+    cv::Scalar mean, dev;
+    cv::meanStdDev(image, mean, dev);
+    if ((dev[0] + dev[1] + dev[2]) / 3 < 6) continue;  // featureless fills
+    cv::Mat print = fingerprint(image);
+    bool copy = std::any_of(prints.begin(), prints.end(),
+                            [&](const cv::Mat& p) { return cv::norm(p, print) < 6 * std::sqrt(8 * 8 * 3.0); });
+    if (copy) continue;
+    prints.push_back(print);
+    uint32_t h = name_hash(name);
+    // Catalogue patterns arrive as PNG, as import-patterns would store them.
+    std::vector<uchar> png;
+    cv::imencode(".png", image, png);
+    Picture p{"real:" + name, std::string(png.begin(), png.end()), image, int((h >> 8) % 2)};
+    (h % 5 == 0 ? c.negatives : c.pictures).push_back(std::move(p));
+  }
+  for (size_t n = 1; n <= grown; ++n) {
+    auto g = seed::grown_pattern(n);
+    std::string bytes = seed::encode_jpeg(seed::render_texture(g.texture, 300, 400), 85);
+    c.pictures.push_back({"grown:" + g.code, bytes, decode(bytes), -1});
+  }
+  return c;
+}
+
+template <class Fn>
+void parallel(size_t n, Fn fn) {
+  std::atomic<size_t> next{0};
+  std::vector<std::thread> threads(2);
+  for (auto& t : threads)
+    t = std::thread([&] {
+      for (size_t i; (i = next++) < n;) fn(i);
+    });
+  for (auto& t : threads) t.join();
+}
+
+struct Engine {
+  std::unique_ptr<recognition::CatalogueIndex> index;
+  std::map<std::string, std::shared_ptr<const std::string>> descriptions;
+  double build_seconds = 0;
+};
+
+Engine build_engine(const Catalogue& c) {
+  Engine e;
+  auto t0 = Clock::now();
+  std::vector<std::string> described(c.pictures.size());
+  parallel(c.pictures.size(),
+           [&](size_t i) { described[i] = recognition::describe_picture(c.pictures[i].bytes).value_or(""); });
+  auto vocabulary = recognition::Vocabulary::train(described);
+  std::vector<recognition::IndexEntry> entries;
+  for (size_t i = 0; i < c.pictures.size(); ++i) {
+    e.descriptions[c.pictures[i].key] = std::make_shared<const std::string>(described[i]);
+    entries.push_back({c.pictures[i].key, vocabulary->summarize(described[i])});
+  }
+  auto* store = &e.descriptions;
+  e.index = std::make_unique<recognition::CatalogueIndex>(
+      vocabulary, std::move(entries), [store](const std::string& key) { return store->at(key); });
+  e.build_seconds = std::chrono::duration<double>(Clock::now() - t0).count();
+  return e;
+}
+
+struct Query {
+  std::string bytes;
+  recognition::Mode mode;
+  std::vector<std::string> truth;  // keys; empty for a negative
+  std::vector<recognition::Box> panels;
+  bool large = false;  // a 12-megapixel photo, for latency
+};
+
+std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, size_t wholes,
+                                size_t negatives, size_t scenes, size_t large) {
+  std::mt19937 rng(seed);
+  std::vector<const Picture*> pool, walls;
+  for (auto& p : c.pictures)
+    if (p.half == half) pool.push_back(&p);
+  for (auto& p : c.negatives)
+    if (p.half == half) walls.push_back(&p);
+  auto pick = [&](const std::vector<const Picture*>& from) {
+    return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
+  };
+  auto quality = [&] { return std::uniform_int_distribution<int>(60, 92)(rng); };
+  std::vector<Query> out;
+  const cv::Size two_mp(1600, 1200), twelve_mp(4000, 3000);
+  if (std::getenv("TALVERO_EVAL_SELF"))
+    for (size_t i = 0; i < wholes; ++i)
+      out.push_back({pool[i % pool.size()]->bytes, recognition::Mode::kWhole, {pool[i % pool.size()]->key}, {}, false});
+  for (size_t i = 0; i < wholes + large; ++i) {
+    const Picture* p = pool[i % pool.size()];
+    if (i >= pool.size()) p = pick(pool);
+    bool big = i >= wholes;
+    auto r = bench::whole_photo(p->image, pick(walls)->image, big ? twelve_mp : two_mp, rng);
+    out.push_back({jpeg(r.photo, quality()), recognition::Mode::kWhole, {p->key}, {}, big});
+  }
+  for (size_t i = 0; i < negatives; ++i) {
+    const Picture* p = walls[i % walls.size()];
+    auto r = bench::whole_photo(p->image, pick(walls)->image, two_mp, rng);
+    out.push_back({jpeg(r.photo, quality()), recognition::Mode::kWhole, {}, {}, false});
+  }
+  for (size_t i = 0; i < scenes + large / 2; ++i) {
+    bool big = i >= scenes;
+    size_t n = std::uniform_int_distribution<size_t>(2, 4)(rng);
+    std::vector<cv::Mat> surfaces;
+    std::vector<std::string> keys;
+    while (surfaces.size() < n) {
+      const Picture* p = pick(pool);
+      if (std::find(keys.begin(), keys.end(), p->key) != keys.end()) continue;
+      surfaces.push_back(p->image);
+      keys.push_back(p->key);
+    }
+    auto r = bench::scene(surfaces, pick(walls)->image, big ? twelve_mp : two_mp, rng);
+    Query q{jpeg(r.photo, quality()), recognition::Mode::kAuto, {}, {}, big};
+    for (size_t k = 0; k < r.panels.size(); ++k) {
+      auto& b = r.panels[k].box;
+      q.truth.push_back(keys[k]);
+      q.panels.push_back({b.x, b.y, b.width, b.height});
+    }
+    out.push_back(std::move(q));
+  }
+  return out;
+}
+
+double iou(const recognition::Box& a, const recognition::Box& b) {
+  double ix = std::min(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  double iy = std::min(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  double i = ix > 0 && iy > 0 ? ix * iy : 0;
+  return i / (a.width * a.height + b.width * b.height - i);
+}
+
+struct Tally {
+  int whole = 0, top1 = 0, top5 = 0, confident_right = 0;
+  int negatives = 0, false_matches = 0;
+  int panels = 0, panels_found = 0, regions = 0, regions_right = 0;
+  std::vector<double> whole_ms, auto_ms, whole_large_ms, auto_large_ms;
+};
+
+double percentile(std::vector<double> v, double p) {
+  if (v.empty()) return 0;
+  std::sort(v.begin(), v.end());
+  return v[std::min(v.size() - 1, size_t(p * (v.size() - 1) + 0.5))];
+}
+
+using Searcher = std::function<recognition::SearchResult(const Query&)>;
+using KeyOf = std::function<std::string(size_t)>;
+
+Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const KeyOf& key_of,
+               double threshold, std::ostream* terms) {
+  Tally t;
+  for (auto& q : queries) {
+    auto t0 = Clock::now();
+    auto r = search(q);
+    double ms = std::chrono::duration<double, std::milli>(Clock::now() - t0).count();
+    bool whole = q.mode == recognition::Mode::kWhole;
+    (whole ? (q.large ? t.whole_large_ms : t.whole_ms) : (q.large ? t.auto_large_ms : t.auto_ms))
+        .push_back(ms);
+    if (q.large) continue;
+    if (whole) {
+      auto& m = r.regions.at(0).matches;
+      if (std::getenv("TALVERO_EVAL_DEBUG")) {
+        std::cerr << (q.truth.empty() ? "NEG" : q.truth[0]) << " ->";
+        for (auto& x : m)
+          std::cerr << " " << key_of(x.entry) << "(" << x.texture << "," << x.colour << ","
+                    << x.inliers << "," << x.similarity << ")";
+        std::cerr << "\n";
+      }
+      bool confident = !m.empty() && m[0].similarity >= threshold;
+      if (terms)
+        for (size_t k = 0; k < m.size(); ++k)
+          *terms << (q.truth.empty() ? "neg" : "pos") << ',' << k << ','
+                 << (!q.truth.empty() && key_of(m[k].entry) == q.truth[0]) << ',' << m[k].texture
+                 << ',' << m[k].colour << ',' << m[k].inliers << ',' << m[k].similarity << '\n';
+      if (q.truth.empty()) {
+        ++t.negatives;
+        t.false_matches += confident;
+        continue;
+      }
+      ++t.whole;
+      for (size_t k = 0; k < m.size(); ++k)
+        if (key_of(m[k].entry) == q.truth[0]) {
+          t.top1 += k == 0;
+          t.top5 += 1;
+          t.confident_right += k == 0 && confident;
+        }
+      continue;
+    }
+    auto holds = [&](const recognition::RegionResult& region, const std::string& key) {
+      return std::any_of(region.matches.begin(), region.matches.end(),
+                         [&](const recognition::Match& m) { return key_of(m.entry) == key; });
+    };
+    std::vector<const recognition::RegionResult*> confident;
+    for (auto& region : r.regions)
+      if (!region.matches.empty() && region.matches[0].similarity >= threshold)
+        confident.push_back(&region);
+    for (size_t k = 0; k < q.panels.size(); ++k) {
+      ++t.panels;
+      t.panels_found += std::any_of(confident.begin(), confident.end(), [&](auto* region) {
+        return iou(region->box, q.panels[k]) >= 0.5 && holds(*region, q.truth[k]);
+      });
+    }
+    for (auto* region : confident) {
+      ++t.regions;
+      bool right = false;
+      for (size_t k = 0; k < q.panels.size(); ++k)
+        right |= iou(region->box, q.panels[k]) >= 0.5 && holds(*region, q.truth[k]);
+      t.regions_right += right;
+    }
+  }
+  return t;
+}
+
+std::string pct(int a, int b) {
+  std::ostringstream s;
+  s.setf(std::ios::fixed);
+  s.precision(1);
+  s << (b ? 100.0 * a / b : 0.0) << " %";
+  return s.str();
+}
+
+std::string ms(double v) {
+  std::ostringstream s;
+  s << int(v + 0.5) << " ms";
+  return s.str();
+}
+
+void report(std::ostream& out, const std::string& split, const Catalogue& c, size_t queries,
+            const Tally& ours, const Tally& peer, double build_ours, double build_peer) {
+  out << "#### Split `" << split << "`: " << c.pictures.size() << " indexed pictures, " << queries
+      << " queries\n\n";
+  out << "| | engine | peer (RootSIFT + FLANN + RANSAC + colour) |\n|---|---|---|\n";
+  auto row = [&](const std::string& name, const std::string& a, const std::string& b) {
+    out << "| " << name << " | " << a << " | " << b << " |\n";
+  };
+  row("whole: top-1 (" + std::to_string(ours.whole) + " photos)", pct(ours.top1, ours.whole),
+      pct(peer.top1, peer.whole));
+  row("whole: top-5", pct(ours.top5, ours.whole), pct(peer.top5, peer.whole));
+  row("whole: right and confident", pct(ours.confident_right, ours.whole),
+      pct(peer.confident_right, peer.whole));
+  row("negatives: confident matches (" + std::to_string(ours.negatives) + " photos)",
+      pct(ours.false_matches, ours.negatives), pct(peer.false_matches, peer.negatives));
+  row("auto: region recall, IoU ≥ 0.5, right pattern in top 5 (" +
+          std::to_string(ours.panels) + " panels)",
+      pct(ours.panels_found, ours.panels), pct(peer.panels_found, peer.panels));
+  row("auto: region precision", pct(ours.regions_right, ours.regions),
+      pct(peer.regions_right, peer.regions));
+  row("whole, 2 MP: p50 / p95",
+      ms(percentile(ours.whole_ms, 0.5)) + " / " + ms(percentile(ours.whole_ms, 0.95)),
+      ms(percentile(peer.whole_ms, 0.5)) + " / " + ms(percentile(peer.whole_ms, 0.95)));
+  row("auto, 2 MP: p50 / p95",
+      ms(percentile(ours.auto_ms, 0.5)) + " / " + ms(percentile(ours.auto_ms, 0.95)),
+      ms(percentile(peer.auto_ms, 0.5)) + " / " + ms(percentile(peer.auto_ms, 0.95)));
+  row("whole, 12 MP JPEG: p50 / p95",
+      ms(percentile(ours.whole_large_ms, 0.5)) + " / " + ms(percentile(ours.whole_large_ms, 0.95)),
+      ms(percentile(peer.whole_large_ms, 0.5)) + " / " + ms(percentile(peer.whole_large_ms, 0.95)));
+  row("auto, 12 MP JPEG: p50 / p95",
+      ms(percentile(ours.auto_large_ms, 0.5)) + " / " + ms(percentile(ours.auto_large_ms, 0.95)),
+      ms(percentile(peer.auto_large_ms, 0.5)) + " / " + ms(percentile(peer.auto_large_ms, 0.95)));
+  out << "| index build (" << c.pictures.size() << " pictures, 2 threads) | "
+      << int(build_ours + 0.5) << " s | " << int(build_peer + 0.5) << " s |\n\n";
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc < 3) {
+    std::cerr << "usage: talvero-recognition-eval TEXTURES OUT [--grown N] [--queries N] "
+                 "[--splits dev,report] [--no-peer]\n";
+    return 2;
+  }
+  fs::path textures = argv[1], out_dir = argv[2];
+  size_t grown = 0, wholes = 160;
+  std::string splits = "dev,report";
+  bool with_peer = true;
+  for (int i = 3; i < argc; ++i) {
+    std::string a = argv[i];
+    if (a == "--grown" && i + 1 < argc) grown = std::stoul(argv[++i]);
+    else if (a == "--queries" && i + 1 < argc) wholes = std::stoul(argv[++i]);
+    else if (a == "--splits" && i + 1 < argc) splits = argv[++i];
+    else if (a == "--no-peer") with_peer = false;
+  }
+  fs::create_directories(out_dir);
+  auto c = load_catalogue(textures, grown);
+  std::cerr << c.pictures.size() << " catalogue pictures, " << c.negatives.size()
+            << " negatives\n";
+  auto engine = build_engine(c);
+  std::cerr << "engine index built in " << engine.build_seconds << " s\n";
+  bench::Peer peer;
+  double peer_build = 0;
+  if (with_peer) {
+    auto t0 = Clock::now();
+    for (auto& p : c.pictures) peer.add(p.key, p.bytes);
+    peer.build();
+    peer_build = std::chrono::duration<double>(Clock::now() - t0).count();
+    std::cerr << "peer index built in " << peer_build << " s\n";
+  }
+  std::stringstream list(splits);
+  for (std::string split; std::getline(list, split, ',');) {
+    int half = split == "dev" ? 0 : 1;
+    auto queries = make_queries(c, half, half == 0 ? 1001 : 2002, wholes, wholes * 3 / 8,
+                                wholes / 5, 12);
+    std::cerr << split << ": " << queries.size() << " queries\n";
+    if (std::getenv("TALVERO_EVAL_DUMP"))
+      for (size_t i = 0; i < queries.size(); i += 7) {
+        std::ofstream f(out_dir / (split + "-" + std::to_string(i) + ".jpg"), std::ios::binary);
+        f << queries[i].bytes;
+      }
+    std::ofstream terms(out_dir / ("terms-" + split + ".csv"));
+    terms << "kind,rank,right,texture,colour,inliers,similarity\n";
+    auto ours = evaluate(
+        queries,
+        [&](const Query& q) {
+          return recognition::search(*engine.index, {q.bytes, q.mode, {}});
+        },
+        [&](size_t e) { return engine.index->key(e); }, recognition::kMatchThreshold, &terms);
+    Tally theirs;
+    if (with_peer)
+      theirs = evaluate(
+          queries, [&](const Query& q) { return peer.search(q.bytes, q.mode); },
+          [&](size_t e) { return peer.key(e); }, 50, nullptr);
+    std::ofstream md(out_dir / ("report-" + split + ".md"));
+    report(md, split, c, queries.size(), ours, theirs, engine.build_seconds, peer_build);
+    report(std::cout, split, c, queries.size(), ours, theirs, engine.build_seconds, peer_build);
+  }
+  return 0;
+}

@@ -1,0 +1,111 @@
+// The recognition engine: finds catalogue pictures in a customer's photo. It knows pictures by
+// opaque keys and nothing of HTTP, SQL or records, so a production server can link it as it is.
+// OpenCV and FAISS stay behind this header.
+#pragma once
+
+#include <chrono>
+#include <cstddef>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvero::recognition {
+
+// A rectangle on a photo in fractions of its width and height, origin top left.
+struct Box {
+  double x = 0, y = 0, width = 1, height = 1;
+};
+
+enum class Mode { kAuto, kWhole, kManual };
+
+inline constexpr size_t kMaxRegions = 6;
+inline constexpr size_t kMaxCandidates = 5;
+// Decompression bombs are refused by their header before any pixel is decoded.
+inline constexpr uint64_t kMaxPhotoPixels = 50'000'000;
+// Similarity (0..100) from which a candidate counts as a match.
+inline constexpr double kMatchThreshold = 50;
+
+enum class PhotoError { kUndecodable, kTooManyPixels };
+
+// Describes a catalogue picture (JPEG, PNG or WebP): its keypoints and colour, the part that is
+// computed once per picture and persisted by the caller. nullopt when it cannot be decoded.
+std::optional<std::string> describe_picture(std::string_view bytes);
+
+// The texture words that pictures are summarised in, trained from catalogue pictures.
+class Vocabulary {
+ public:
+  ~Vocabulary();
+  // From described pictures; nullptr when they hold too few keypoints.
+  static std::shared_ptr<const Vocabulary> train(const std::vector<std::string>& descriptions);
+  static std::shared_ptr<const Vocabulary> load(std::string_view bytes);
+  std::string save() const;
+  // The compact summary (texture words and colour) that every search compares against.
+  std::string summarize(std::string_view description) const;
+
+  struct Impl;
+  const Impl& impl() const { return *impl_; }
+  explicit Vocabulary(std::unique_ptr<Impl> impl);
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+// One indexed picture.
+struct IndexEntry {
+  std::string key;
+  std::string summary;
+};
+
+// Fetches a picture's description by key, for geometric verification (the caller caches them).
+using DescriptionSource =
+    std::function<std::shared_ptr<const std::string>(const std::string& key)>;
+
+// An immutable, searchable set of pictures. Searches may run on several threads at once.
+class CatalogueIndex {
+ public:
+  CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, std::vector<IndexEntry> entries,
+                 DescriptionSource descriptions);
+  ~CatalogueIndex();
+  size_t size() const;
+  const std::string& key(size_t entry) const;
+  const Vocabulary& vocabulary() const;
+
+  struct Impl;
+  const Impl& impl() const { return *impl_; }
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+struct Match {
+  size_t entry = 0;
+  double similarity = 0;  // 0..100, calibrated so that kMatchThreshold separates matches
+  // The evidence behind it: texture-word cosine, colour distance, verified keypoints.
+  double texture = 0, colour = 0;
+  int inliers = 0;
+};
+
+struct RegionResult {
+  Box box;
+  std::vector<Match> matches;  // best first, at most kMaxCandidates
+};
+
+struct SearchRequest {
+  std::string_view photo;
+  Mode mode = Mode::kWhole;
+  std::vector<Box> frames;  // manual mode
+  std::chrono::steady_clock::time_point deadline = std::chrono::steady_clock::time_point::max();
+};
+
+struct SearchResult {
+  std::optional<PhotoError> error;
+  bool timed_out = false;
+  std::vector<RegionResult> regions;
+};
+
+SearchResult search(const CatalogueIndex& index, const SearchRequest& request);
+
+}  // namespace talvero::recognition

@@ -1,0 +1,205 @@
+#include "recognition/features.h"
+
+#include <cmath>
+#include <cstring>
+#include <opencv2/features2d.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace talvero::recognition::detail {
+namespace {
+
+constexpr char kMagic[4] = {'T', 'R', 'D', '1'};
+// RootSIFT components stay below about 0.6; stored as bytes at this scale.
+constexpr float kQuant = 400.f;
+
+const std::array<float, 256>& linear_table() {
+  static const std::array<float, 256> table = [] {
+    std::array<float, 256> t{};
+    for (int i = 0; i < 256; ++i) t[i] = std::pow(i / 255.f, 2.2f);
+    return t;
+  }();
+  return table;
+}
+
+cv::Mat small_copy(const cv::Mat& bgr, int side) {
+  int long_side = std::max(bgr.cols, bgr.rows);
+  if (long_side <= side) return bgr;
+  double f = double(side) / long_side;
+  cv::Mat out;
+  cv::resize(bgr, out, cv::Size(), f, f, cv::INTER_AREA);
+  return out;
+}
+
+template <class T>
+void put(std::string& out, const T& v) {
+  out.append(reinterpret_cast<const char*>(&v), sizeof v);
+}
+
+template <class T>
+bool take(std::string_view& in, T& v) {
+  if (in.size() < sizeof v) return false;
+  std::memcpy(&v, in.data(), sizeof v);
+  in.remove_prefix(sizeof v);
+  return true;
+}
+
+// Dark or faint surfaces (black walnut, light concrete) keep their grain under SIFT's fixed
+// contrast threshold; the gain is bounded so plain surfaces do not turn noise into keypoints.
+void stretch_contrast(cv::Mat& gray) {
+  int hist[256] = {};
+  for (int y = 0; y < gray.rows; ++y)
+    for (const uchar* p = gray.ptr(y); p != gray.ptr(y) + gray.cols; ++p) ++hist[*p];
+  size_t total = gray.total(), seen = 0;
+  int lo = 0, hi = 255;
+  for (int v = 0; v < 256; ++v)
+    if ((seen += hist[v]) >= total / 100) {
+      lo = v;
+      break;
+    }
+  seen = 0;
+  for (int v = 255; v >= 0; --v)
+    if ((seen += hist[v]) >= total / 100) {
+      hi = v;
+      break;
+    }
+  double gain = std::min(4.0, 255.0 / std::max(1, hi - lo));
+  if (gain > 1.05) gray.convertTo(gray, CV_8U, gain, -lo * gain);
+}
+
+}  // namespace
+
+Colour colour_of(const cv::Mat& bgr) {
+  cv::Mat small = small_copy(bgr, 96);
+  const auto& lin = linear_table();
+  double sum[3] = {0, 0, 0};
+  std::vector<std::array<float, 3>> usable;
+  usable.reserve(small.total());
+  for (int y = 0; y < small.rows; ++y)
+    for (int x = 0; x < small.cols; ++x) {
+      auto p = small.at<cv::Vec3b>(y, x);
+      // Blown-out glare and black shadow say nothing about the surface's colour.
+      if (std::max({p[0], p[1], p[2]}) >= 250 || std::max({p[0], p[1], p[2]}) < 6) continue;
+      usable.push_back({lin[p[2]], lin[p[1]], lin[p[0]]});
+    }
+  if (usable.size() * 10 < small.total())
+    for (int y = 0; y < small.rows; ++y)
+      for (int x = 0; x < small.cols; ++x) {
+        auto p = small.at<cv::Vec3b>(y, x);
+        usable.push_back({lin[p[2]], lin[p[1]], lin[p[0]]});
+      }
+  Colour c;
+  if (usable.empty()) return c;
+  for (auto& u : usable)
+    for (int k = 0; k < 3; ++k) sum[k] += u[k];
+  for (int k = 0; k < 3; ++k) c.log_rgb[k] = std::log(float(sum[k] / usable.size()) + 0.01f);
+  double m[3] = {0, 0, 0}, m2[3] = {0, 0, 0};
+  for (auto& u : usable) {
+    float e = 0.01f;
+    float v[3] = {std::log((u[0] + e) / (u[1] + e)), std::log((u[2] + e) / (u[1] + e)),
+                  std::log(0.2126f * u[0] + 0.7152f * u[1] + 0.0722f * u[2] + e)};
+    for (int k = 0; k < 3; ++k) m[k] += v[k], m2[k] += v[k] * v[k];
+  }
+  for (int k = 0; k < 3; ++k) {
+    double mean = m[k] / usable.size();
+    c.spread[k] = float(std::sqrt(std::max(0.0, m2[k] / usable.size() - mean * mean)));
+  }
+  return c;
+}
+
+std::array<float, 3> colour_cast(const cv::Mat& bgr) {
+  cv::Mat small = small_copy(bgr, 128);
+  const auto& lin = linear_table();
+  double acc[3] = {0, 0, 0};
+  size_t n = 0;
+  for (int y = 0; y < small.rows; ++y)
+    for (int x = 0; x < small.cols; ++x) {
+      auto p = small.at<cv::Vec3b>(y, x);
+      if (std::max({p[0], p[1], p[2]}) >= 250) continue;
+      for (int k = 0; k < 3; ++k) acc[k] += std::pow(double(lin[p[2 - k]]), 4.0);
+      ++n;
+    }
+  std::array<float, 3> out{};
+  if (n == 0) return out;
+  float logs[3];
+  for (int k = 0; k < 3; ++k) logs[k] = float(std::log(std::pow(acc[k] / n, 0.25) + 1e-4));
+  float mean = (logs[0] + logs[1] + logs[2]) / 3;
+  for (int k = 0; k < 3; ++k) out[k] = logs[k] - mean;
+  return out;
+}
+
+Description describe(const cv::Mat& bgr, int max_keypoints, int side) {
+  Description d;
+  int long_side = std::max(bgr.cols, bgr.rows);
+  double f = double(side) / long_side;
+  if (f < 1 || f > 1.05) f = std::min(f, 2.0);
+  cv::Mat work;
+  if (std::abs(f - 1) < 0.05)
+    work = bgr;
+  else
+    cv::resize(bgr, work, cv::Size(), f, f, f < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  d.size = work.size();
+  d.colour = colour_of(work);
+  cv::Mat gray;
+  cv::cvtColor(work, gray, cv::COLOR_BGR2GRAY);
+  stretch_contrast(gray);
+  auto sift = cv::SIFT::create(max_keypoints, 3, 0.02, 10, 1.6);
+  std::vector<cv::KeyPoint> keypoints;
+  cv::Mat desc;
+  sift->detectAndCompute(gray, cv::noArray(), keypoints, desc);
+  // SIFT may return a few more than asked for (one point, several orientations).
+  int n = std::min<int>(static_cast<int>(keypoints.size()), max_keypoints);
+  d.points.reserve(n);
+  d.descriptors.create(n, 128, CV_32F);
+  for (int i = 0; i < n; ++i) {
+    d.points.push_back(keypoints[i].pt);
+    cv::Mat row = d.descriptors.row(i);
+    desc.row(i).copyTo(row);
+    // RootSIFT: Hellinger kernel on L1-normalised histograms.
+    double l1 = cv::norm(row, cv::NORM_L1);
+    if (l1 > 0) row /= l1;
+    cv::sqrt(row, row);
+  }
+  return d;
+}
+
+std::string serialize(const Description& d) {
+  std::string out(kMagic, 4);
+  int32_t w = d.size.width, h = d.size.height, n = static_cast<int32_t>(d.points.size());
+  put(out, w), put(out, h), put(out, n);
+  for (float v : d.colour.log_rgb) put(out, v);
+  for (float v : d.colour.spread) put(out, v);
+  for (auto& p : d.points) put(out, p.x), put(out, p.y);
+  for (int i = 0; i < n; ++i) {
+    const float* row = d.descriptors.ptr<float>(i);
+    for (int k = 0; k < 128; ++k)
+      out.push_back(static_cast<char>(static_cast<uint8_t>(std::min(255.f, row[k] * kQuant))));
+  }
+  return out;
+}
+
+std::optional<Description> deserialize(std::string_view in) {
+  if (in.size() < 4 || std::memcmp(in.data(), kMagic, 4) != 0) return std::nullopt;
+  in.remove_prefix(4);
+  Description d;
+  int32_t w = 0, h = 0, n = 0;
+  if (!take(in, w) || !take(in, h) || !take(in, n) || n < 0) return std::nullopt;
+  d.size = {w, h};
+  for (auto& v : d.colour.log_rgb)
+    if (!take(in, v)) return std::nullopt;
+  for (auto& v : d.colour.spread)
+    if (!take(in, v)) return std::nullopt;
+  if (in.size() != size_t(n) * (8 + 128)) return std::nullopt;
+  d.points.resize(n);
+  for (auto& p : d.points) take(in, p.x), take(in, p.y);
+  d.descriptors.create(n, 128, CV_32F);
+  for (int i = 0; i < n; ++i) {
+    float* row = d.descriptors.ptr<float>(i);
+    for (int k = 0; k < 128; ++k) row[k] = static_cast<uint8_t>(in[size_t(i) * 128 + k]) / kQuant;
+    cv::Mat r = d.descriptors.row(i);
+    double norm = cv::norm(r);
+    if (norm > 0) r /= norm;
+  }
+  return d;
+}
+
+}  // namespace talvero::recognition::detail

@@ -1,0 +1,40 @@
+// What the engine sees in a picture or a region of a photo: RootSIFT keypoints for geometric
+// verification and a colour summary robust to glare, in a compact persisted form.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace talvero::recognition::detail {
+
+// Regions and catalogue pictures are described at this long side, so scales compare.
+inline constexpr int kWorkSide = 480;
+
+struct Colour {
+  std::array<float, 3> log_rgb{};  // log of the mean linear R, G, B of the usable pixels
+  std::array<float, 3> spread{};   // standard deviation of log(R/G), log(B/G), log(luminance)
+};
+
+struct Description {
+  cv::Size size;                    // of the described image (at kWorkSide)
+  std::vector<cv::Point2f> points;  // in its pixels
+  cv::Mat descriptors;              // N x 128, CV_32F, RootSIFT (unit length)
+  Colour colour;
+};
+
+// Scales to `side` (upscaling small regions at most twice) and describes.
+Description describe(const cv::Mat& bgr, int max_keypoints, int side = kWorkSide);
+Colour colour_of(const cv::Mat& bgr);
+// The photo's colour cast as log-gains per channel, from the brighter half of its pixels
+// (shades of grey), relative to neutral.
+std::array<float, 3> colour_cast(const cv::Mat& bgr);
+
+std::string serialize(const Description& d);
+std::optional<Description> deserialize(std::string_view bytes);
+
+}  // namespace talvero::recognition::detail

@@ -1,0 +1,122 @@
+#include "recognition/photo.h"
+
+#include <png.h>
+#include <turbojpeg.h>
+#include <webp/decode.h>
+
+#include <memory>
+#include <opencv2/imgproc.hpp>
+
+namespace talvero::recognition::detail {
+namespace {
+
+bool too_many(uint64_t w, uint64_t h) {
+  return w == 0 || h == 0 || w * h > kMaxPhotoPixels;
+}
+
+std::pair<int, int> scaled_size(int w, int h, int num, int denom) {
+  return {(w * num + denom - 1) / denom, (h * num + denom - 1) / denom};
+}
+
+std::variant<Decoded, PhotoError> decode_jpeg(std::string_view bytes, int wanted) {
+  std::unique_ptr<void, int (*)(tjhandle)> tj(tjInitDecompress(), tjDestroy);
+  if (!tj) return PhotoError::kUndecodable;
+  auto* data = reinterpret_cast<const unsigned char*>(bytes.data());
+  int w = 0, h = 0, subsampling = 0, colorspace = 0;
+  if (tjDecompressHeader3(tj.get(), data, bytes.size(), &w, &h, &subsampling, &colorspace) != 0)
+    return PhotoError::kUndecodable;
+  if (too_many(w, h)) return PhotoError::kTooManyPixels;
+  int out_w = w, out_h = h;
+  if (wanted > 0) {
+    int count = 0;
+    tjscalingfactor* factors = tjGetScalingFactors(&count);
+    // The smallest reduction whose long side still reaches `wanted`.
+    for (int i = 0; i < count; ++i) {
+      auto [sw, sh] = scaled_size(w, h, factors[i].num, factors[i].denom);
+      if (factors[i].num <= factors[i].denom && std::max(sw, sh) >= wanted &&
+          sw * sh < out_w * out_h)
+        out_w = sw, out_h = sh;
+    }
+  }
+  cv::Mat bgr(out_h, out_w, CV_8UC3);
+  if (tjDecompress2(tj.get(), data, bytes.size(), bgr.data, out_w, static_cast<int>(bgr.step),
+                    out_h, TJPF_BGR, TJFLAG_FASTDCT) != 0 &&
+      tjGetErrorCode(tj.get()) == TJERR_FATAL)
+    return PhotoError::kUndecodable;
+  return Decoded{bgr};
+}
+
+std::variant<Decoded, PhotoError> decode_png(std::string_view bytes) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size()))
+    return PhotoError::kUndecodable;
+  if (too_many(image.width, image.height)) {
+    png_image_free(&image);
+    return PhotoError::kTooManyPixels;
+  }
+  image.format = PNG_FORMAT_BGR;
+  cv::Mat bgr(static_cast<int>(image.height), static_cast<int>(image.width), CV_8UC3);
+  // Transparent parts are shown on white, as a browser shows them on a light page.
+  png_color white{255, 255, 255};
+  if (!png_image_finish_read(&image, &white, bgr.data, static_cast<png_int_32>(bgr.step),
+                             nullptr)) {
+    png_image_free(&image);
+    return PhotoError::kUndecodable;
+  }
+  return Decoded{bgr};
+}
+
+std::variant<Decoded, PhotoError> decode_webp(std::string_view bytes, int wanted) {
+  auto* data = reinterpret_cast<const uint8_t*>(bytes.data());
+  WebPDecoderConfig config;
+  if (!WebPInitDecoderConfig(&config)) return PhotoError::kUndecodable;
+  if (WebPGetFeatures(data, bytes.size(), &config.input) != VP8_STATUS_OK)
+    return PhotoError::kUndecodable;
+  int w = config.input.width, h = config.input.height;
+  if (too_many(w, h)) return PhotoError::kTooManyPixels;
+  int out_w = w, out_h = h;
+  if (wanted > 0 && std::max(w, h) > wanted) {
+    double f = double(wanted) / std::max(w, h);
+    out_w = std::max(1, int(w * f + 0.5)), out_h = std::max(1, int(h * f + 0.5));
+    config.options.use_scaling = 1;
+    config.options.scaled_width = out_w;
+    config.options.scaled_height = out_h;
+  }
+  cv::Mat bgr(out_h, out_w, CV_8UC3);
+  config.output.colorspace = MODE_BGR;
+  config.output.is_external_memory = 1;
+  config.output.u.RGBA.rgba = bgr.data;
+  config.output.u.RGBA.stride = static_cast<int>(bgr.step);
+  config.output.u.RGBA.size = bgr.step * bgr.rows;
+  bool ok = WebPDecode(data, bytes.size(), &config) == VP8_STATUS_OK;
+  WebPFreeDecBuffer(&config.output);
+  if (!ok) return PhotoError::kUndecodable;
+  return Decoded{bgr};
+}
+
+}  // namespace
+
+std::variant<Decoded, PhotoError> decode_photo(std::string_view bytes, int wanted_long_side) {
+  std::variant<Decoded, PhotoError> out = PhotoError::kUndecodable;
+  if (bytes.starts_with("\xFF\xD8\xFF"))
+    out = decode_jpeg(bytes, wanted_long_side);
+  else if (bytes.starts_with("\x89PNG\r\n\x1a\n"))
+    out = decode_png(bytes);
+  else if (bytes.size() >= 12 && bytes.starts_with("RIFF") && bytes.substr(8, 4) == "WEBP")
+    out = decode_webp(bytes, wanted_long_side);
+  auto* decoded = std::get_if<Decoded>(&out);
+  if (decoded && wanted_long_side > 0) {
+    cv::Mat& m = decoded->bgr;
+    int side = std::max(m.cols, m.rows);
+    if (side > wanted_long_side * 5 / 4) {
+      double f = double(wanted_long_side) / side;
+      cv::Mat small;
+      cv::resize(m, small, cv::Size(), f, f, cv::INTER_AREA);
+      m = small;
+    }
+  }
+  return out;
+}
+
+}  // namespace talvero::recognition::detail

@@ -1,0 +1,21 @@
+// Photo decoding for the engine: the header is read first so that decompression bombs are
+// refused by pixel count, and JPEG and WebP are decoded at a reduced scale when that is enough.
+#pragma once
+
+#include <opencv2/core.hpp>
+
+#include <string_view>
+#include <variant>
+
+#include "recognition/engine.h"
+
+namespace talvero::recognition::detail {
+
+struct Decoded {
+  cv::Mat bgr;  // 8-bit BGR, its long side at least `wanted_long_side` when the photo has it
+};
+
+// `wanted_long_side` 0 decodes at full size.
+std::variant<Decoded, PhotoError> decode_photo(std::string_view bytes, int wanted_long_side);
+
+}  // namespace talvero::recognition::detail

@@ -1,0 +1,82 @@
+#include "recognition/scoring.h"
+
+#include <cmath>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
+
+namespace talvero::recognition::detail {
+namespace {
+
+// How much of the photo-wide cast estimate is removed: the estimate also carries the colour of
+// the surface itself when it fills the photo.
+constexpr float kCastShare = 0.0f;
+constexpr float kChromaTolerance = 0.2f;  // log-ratio: white balance, glare, a little background
+constexpr float kExposureFree = 0.4f;     // log-luminance difference that costs nothing
+constexpr float kExposureTolerance = 0.4f;
+constexpr float kSpreadTolerance = 0.2f;
+constexpr float kRatio = 0.85f;  // per picture, so repeats elsewhere in the catalogue don't count
+
+float luminance(const std::array<float, 3>& log_rgb) {
+  return std::log(0.2126f * std::exp(log_rgb[0]) + 0.7152f * std::exp(log_rgb[1]) +
+                  0.0722f * std::exp(log_rgb[2]));
+}
+
+double sigmoid(double z) {
+  return 1 / (1 + std::exp(-z));
+}
+
+}  // namespace
+
+float colour_cost(const Colour& q, const std::array<float, 3>& cast, const Colour& e) {
+  float dr = (q.log_rgb[0] - q.log_rgb[1]) - kCastShare * (cast[0] - cast[1]) -
+             (e.log_rgb[0] - e.log_rgb[1]);
+  float db = (q.log_rgb[2] - q.log_rgb[1]) - kCastShare * (cast[2] - cast[1]) -
+             (e.log_rgb[2] - e.log_rgb[1]);
+  float chroma = (dr * dr + db * db) / (kChromaTolerance * kChromaTolerance);
+  float dl = std::max(0.f, std::abs(luminance(q.log_rgb) - luminance(e.log_rgb)) - kExposureFree);
+  float exposure = dl * dl / (kExposureTolerance * kExposureTolerance);
+  float spread = 0;
+  for (int k = 0; k < 3; ++k) {
+    float ds = q.spread[k] - e.spread[k];
+    spread += ds * ds / (kSpreadTolerance * kSpreadTolerance);
+  }
+  return chroma + exposure + 0.15f * spread;
+}
+
+int verified_inliers(const std::vector<cv::Point2f>& points, const cv::Mat& descriptors,
+                     double side, const Description& entry) {
+  if (descriptors.rows < 8 || entry.descriptors.rows < 8) return 0;
+  cv::BFMatcher matcher(cv::NORM_L2);
+  std::vector<std::vector<cv::DMatch>> knn;
+  matcher.knnMatch(descriptors, entry.descriptors, knn, 2);
+  std::vector<cv::Point2f> from, to;
+  for (auto& m : knn)
+    if (m.size() == 2 && m[0].distance < kRatio * m[1].distance) {
+      from.push_back(entry.points[m[0].trainIdx]);
+      to.push_back(points[m[0].queryIdx]);
+    }
+  if (from.size() < 8) return 0;
+  std::vector<uchar> mask;
+  double threshold = 0.012 * side;
+  cv::Mat h = cv::findHomography(from, to, cv::RANSAC, threshold, mask, 800, 0.995);
+  if (h.empty()) return 0;
+  // A flat surface photographed within about 60 degrees keeps its orientation and area
+  // within bounds; anything else is a chance fit.
+  double det = h.at<double>(0, 0) * h.at<double>(1, 1) - h.at<double>(0, 1) * h.at<double>(1, 0);
+  if (!(det > 0.01 && det < 100)) return 0;
+  return cv::countNonZero(mask);
+}
+
+double prescore(double texture, double colour) {
+  return 7.0 * texture - 0.3 * std::min(colour, 12.0);
+}
+
+double similarity(double texture, double colour, int inliers) {
+  // Without verified keypoints texture and colour alone stay below the threshold: they rank,
+  // but only geometry makes a match confident.
+  double geometry = std::log1p(std::max(0, inliers - 7));
+  double z = -4.5 + 4.0 * texture - 0.3 * std::min(colour, 12.0) + 1.3 * geometry;
+  return 100 * sigmoid(z);
+}
+
+}  // namespace talvero::recognition::detail

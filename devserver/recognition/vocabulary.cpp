@@ -1,0 +1,159 @@
+#include <cmath>
+#include <cstring>
+#include <opencv2/core.hpp>
+
+#include "recognition/photo.h"
+#include "recognition/summary.h"
+
+namespace talvero::recognition {
+namespace {
+
+using Impl = Vocabulary::Impl;
+
+constexpr char kVocabularyMagic[4] = {'T', 'R', 'V', '1'};
+constexpr char kSummaryMagic[4] = {'T', 'R', 'S', '1'};
+constexpr int kMaxTrainingRows = 60000;
+
+void put_mat(std::string& out, const cv::Mat& m) {
+  cv::Mat c = m.isContinuous() ? m : m.clone();
+  out.append(reinterpret_cast<const char*>(c.data), c.total() * c.elemSize());
+}
+
+bool take_mat(std::string_view& in, cv::Mat& m, int rows, int cols) {
+  size_t bytes = size_t(rows) * cols * sizeof(float);
+  if (in.size() < bytes) return false;
+  m.create(rows, cols, CV_32F);
+  std::memcpy(m.data, in.data(), bytes);
+  in.remove_prefix(bytes);
+  return true;
+}
+
+}  // namespace
+
+cv::Mat Impl::vlad(const cv::Mat& descriptors) const {
+  cv::Mat out = cv::Mat::zeros(1, kLength, CV_32F);
+  if (descriptors.empty()) return out;
+  cv::Mat centred = descriptors - cv::repeat(mean, descriptors.rows, 1);
+  cv::Mat projected = centred * basis.t();  // N x kDims
+  float* acc = out.ptr<float>();
+  for (int i = 0; i < projected.rows; ++i) {
+    const float* p = projected.ptr<float>(i);
+    int best = 0;
+    float best_d = INFINITY;
+    for (int c = 0; c < kWords; ++c) {
+      const float* q = centres.ptr<float>(c);
+      float d = 0;
+      for (int k = 0; k < kDims; ++k) d += (p[k] - q[k]) * (p[k] - q[k]);
+      if (d < best_d) best_d = d, best = c;
+    }
+    const float* q = centres.ptr<float>(best);
+    for (int k = 0; k < kDims; ++k) acc[best * kDims + k] += p[k] - q[k];
+  }
+  for (int c = 0; c < kWords; ++c) {
+    cv::Mat block = out.colRange(c * kDims, (c + 1) * kDims);
+    double n = cv::norm(block);
+    if (n > 0) block /= n;
+  }
+  for (int k = 0; k < kLength; ++k) acc[k] = std::copysign(std::sqrt(std::abs(acc[k])), acc[k]);
+  double n = cv::norm(out);
+  if (n > 0) out /= n;
+  return out;
+}
+
+Vocabulary::Vocabulary(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
+Vocabulary::~Vocabulary() = default;
+
+std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::string>& descriptions) {
+  std::vector<cv::Mat> parts;
+  int total = 0;
+  for (auto& bytes : descriptions)
+    if (auto d = detail::deserialize(bytes); d && !d->descriptors.empty()) {
+      parts.push_back(d->descriptors);
+      total += d->descriptors.rows;
+    }
+  if (total < Impl::kWords * 40) return nullptr;
+  // An even sample across pictures keeps training time bounded in a large catalogue.
+  int step = std::max(1, total / kMaxTrainingRows);
+  cv::Mat data;
+  for (auto& p : parts)
+    for (int i = 0; i < p.rows; i += step) data.push_back(p.row(i));
+  auto impl = std::make_unique<Impl>();
+  cv::PCA pca(data, cv::noArray(), cv::PCA::DATA_AS_ROW, Impl::kDims);
+  impl->mean = pca.mean.clone();
+  impl->basis = pca.eigenvectors.clone();
+  cv::Mat projected = pca.project(data);
+  cv::Mat labels;
+  cv::theRNG().state = 0x7a1e5;  // the same catalogue trains the same vocabulary
+  cv::kmeans(projected, Impl::kWords, labels,
+             cv::TermCriteria(cv::TermCriteria::MAX_ITER + cv::TermCriteria::EPS, 40, 1e-4), 2,
+             cv::KMEANS_PP_CENTERS, impl->centres);
+  return std::make_shared<Vocabulary>(std::move(impl));
+}
+
+std::shared_ptr<const Vocabulary> Vocabulary::load(std::string_view in) {
+  if (in.size() < 4 || std::memcmp(in.data(), kVocabularyMagic, 4) != 0) return nullptr;
+  in.remove_prefix(4);
+  auto impl = std::make_unique<Impl>();
+  if (!take_mat(in, impl->mean, 1, 128) || !take_mat(in, impl->basis, Impl::kDims, 128) ||
+      !take_mat(in, impl->centres, Impl::kWords, Impl::kDims) || !in.empty())
+    return nullptr;
+  return std::make_shared<Vocabulary>(std::move(impl));
+}
+
+std::string Vocabulary::save() const {
+  std::string out(kVocabularyMagic, 4);
+  put_mat(out, impl_->mean);
+  put_mat(out, impl_->basis);
+  put_mat(out, impl_->centres);
+  return out;
+}
+
+std::string Vocabulary::summarize(std::string_view description) const {
+  auto d = detail::deserialize(description);
+  if (!d) return {};
+  return detail::encode_summary(detail::summarize(*impl_, *d));
+}
+
+std::optional<std::string> describe_picture(std::string_view bytes) {
+  auto decoded = detail::decode_photo(bytes, detail::kWorkSide * 2);
+  auto* photo = std::get_if<detail::Decoded>(&decoded);
+  if (!photo) return std::nullopt;
+  return detail::serialize(detail::describe(photo->bgr, 400));
+}
+
+namespace detail {
+
+Summary summarize(const Vocabulary::Impl& vocabulary, const Description& d) {
+  return Summary{vocabulary.vlad(d.descriptors), d.colour, d.descriptors.rows};
+}
+
+std::string encode_summary(const Summary& s) {
+  std::string out(kSummaryMagic, 4);
+  int32_t n = s.keypoints;
+  out.append(reinterpret_cast<const char*>(&n), sizeof n);
+  for (float v : s.colour.log_rgb) out.append(reinterpret_cast<const char*>(&v), sizeof v);
+  for (float v : s.colour.spread) out.append(reinterpret_cast<const char*>(&v), sizeof v);
+  cv::Mat half;
+  s.vlad.convertTo(half, CV_16F);
+  put_mat(out, half);
+  return out;
+}
+
+std::optional<Summary> decode_summary(std::string_view in) {
+  constexpr size_t kSize = 4 + 4 + 24 + Impl::kLength * 2;
+  if (in.size() != kSize || std::memcmp(in.data(), kSummaryMagic, 4) != 0) return std::nullopt;
+  Summary s;
+  const char* p = in.data() + 4;
+  int32_t n;
+  std::memcpy(&n, p, 4);
+  s.keypoints = n;
+  std::memcpy(s.colour.log_rgb.data(), p + 4, 12);
+  std::memcpy(s.colour.spread.data(), p + 16, 12);
+  cv::Mat half(1, Impl::kLength, CV_16F);
+  std::memcpy(half.data, p + 28, Impl::kLength * 2);
+  half.convertTo(s.vlad, CV_32F);
+  return s;
+}
+
+}  // namespace detail
+}  // namespace talvero::recognition
