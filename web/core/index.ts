@@ -72,3 +72,9 @@ export {
   postConversationMessage,
   type MessageCard,
 } from './customer/customerConversation';
+export {
+  readFileBase64,
+  uploadJson,
+  type UploadOptions,
+  type UploadOutcome,
+} from './request/uploadRequest';

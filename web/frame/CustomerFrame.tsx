@@ -13,6 +13,7 @@ import {
   useSessionToken,
 } from '../core';
 import { MaterialLibraryView, type LibraryHandOver } from '../catalog';
+import { ServiceChatView } from '../conversations';
 import { useLanguage } from '../i18n';
 import { AccountMenu } from './AccountMenu';
 import { CustomerHomePage } from './CustomerHomePage';
@@ -286,6 +287,7 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
         />
       );
     }
+    if (section === 'service') return <ServiceChatView onAuthFail={onAuthFail} />;
     return <SectionHeading section={section} pane={accountPane} />;
   };
 
