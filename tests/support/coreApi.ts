@@ -15,7 +15,21 @@ export interface CoreApi {
   dataDir: string;
   // Runs a staff console command against the same data; resolves to what it printed.
   staff(...args: string[]): Promise<string>;
+  // Stops the server and starts it again on the same data, for tests of a server that is away.
+  pause(): Promise<void>;
+  resume(): Promise<void>;
   stop(): Promise<void>;
+}
+
+async function serve(dataDir: string): Promise<Background> {
+  const server = Background.start(binary, ['serve', '--port', '4000', '--data-dir', dataDir]);
+  try {
+    await waitUntil(async () => (await fetch(`${coreApiBase}/health`)).ok, 'the local core API');
+  } catch (error) {
+    await server.stop();
+    throw new Error(`${String(error)}\n${server.log}`, { cause: error });
+  }
+  return server;
 }
 
 export async function startCoreApi(): Promise<CoreApi> {
@@ -27,16 +41,14 @@ export async function startCoreApi(): Promise<CoreApi> {
     throw new Error('port 4000 is taken: stop the local core API before running these tests');
   }
   const dataDir = mkdtempSync(join(tmpdir(), 'talvero-core-'));
-  const server = Background.start(binary, ['serve', '--port', '4000', '--data-dir', dataDir]);
-  try {
-    await waitUntil(async () => (await fetch(`${coreApiBase}/health`)).ok, 'the local core API');
-  } catch (error) {
-    await server.stop();
-    throw new Error(`${String(error)}\n${server.log}`, { cause: error });
-  }
+  let server = await serve(dataDir);
   return {
     dataDir,
     staff: async (...args) => (await run(binary, ['staff', '--data-dir', dataDir, ...args])).stdout,
+    pause: () => server.stop(),
+    resume: async () => {
+      server = await serve(dataDir);
+    },
     stop: async () => {
       await server.stop();
       rmSync(dataDir, { recursive: true, force: true });

@@ -29,7 +29,7 @@ function Bubble({ message, zh }: { message: ChatMessage; zh: boolean }) {
   // Only the service's own notices are translated; people's words never are.
   const optOut = system ? {} : { 'data-no-i18n': true };
   return (
-    <article class={`chat-bubble ${message.authorType || 'staff'}`}>
+    <article class={`chat-bubble ${message.authorType || 'staff'}`} data-message-id={message.id}>
       <header>
         <span {...optOut}>{message.authorName}</span>
         {' · '}

@@ -9,7 +9,7 @@ describe('frame title', () => {
     ['home', 1, 'zh', 'TALVERO 客户端 · 客服有 1 条新消息'],
     ['cart', 3, 'en', 'TALVERO · 3 new messages from service'],
     ['service', 3, 'zh', 'TALVERO 岚朔 · 客户端'],
-    ['cart', 0, 'en', 'TALVERO 岚朔 · 客户端'],
+    ['cart', 0, 'en', 'TALVERO · Customer'],
   ] as const)('on %s with %d unread in %s is %s', (section, unread, language, title) => {
     expect(frameTitle(section, unread, language)).toBe(title);
   });

@@ -8,13 +8,14 @@ export const appTitles: Record<AppRole, string> = {
   dev: 'TALVERO 产品开发台',
 };
 
-// The title once the section or the unread count has changed for the first time. The unread
-// form carries a count, so it is worded here rather than left to the translator's table.
+// The title once the section or the unread count has changed for the first time, worded in
+// the language here: the title lives outside the part of the page the translator watches.
 export function frameTitle(section: SectionKey, unread: number, language: Language): string {
+  const en = language === 'en';
   if (unread > 0 && section !== 'service') {
-    return language === 'en'
+    return en
       ? `TALVERO · ${unread} new messages from service`
       : `TALVERO 客户端 · 客服有 ${unread} 条新消息`;
   }
-  return 'TALVERO 岚朔 · 客户端';
+  return en ? 'TALVERO · Customer' : 'TALVERO 岚朔 · 客户端';
 }
