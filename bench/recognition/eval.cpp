@@ -38,7 +38,7 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 struct Picture {
-  std::string key;   // the pattern group it stands for
+  std::string key;    // the pattern group it stands for
   std::string bytes;  // as the catalogue stores it
   cv::Mat image;
   int half = 0;  // which split draws queries from it: 0 dev, 1 report, -1 neither
@@ -107,8 +107,9 @@ Catalogue load_catalogue(const fs::path& textures, size_t grown) {
     cv::meanStdDev(image, mean, dev);
     if ((dev[0] + dev[1] + dev[2]) / 3 < 6) continue;  // featureless fills
     cv::Mat print = fingerprint(image);
-    bool copy = std::any_of(prints.begin(), prints.end(),
-                            [&](const cv::Mat& p) { return cv::norm(p, print) < 6 * std::sqrt(8 * 8 * 3.0); });
+    bool copy = std::any_of(prints.begin(), prints.end(), [&](const cv::Mat& p) {
+      return cv::norm(p, print) < 6 * std::sqrt(8 * 8 * 3.0);
+    });
     if (copy) continue;
     prints.push_back(print);
     uint32_t h = name_hash(name);
@@ -147,8 +148,9 @@ Engine build_engine(const Catalogue& c) {
   Engine e;
   auto t0 = Clock::now();
   std::vector<std::string> described(c.pictures.size());
-  parallel(c.pictures.size(),
-           [&](size_t i) { described[i] = recognition::describe_picture(c.pictures[i].bytes).value_or(""); });
+  parallel(c.pictures.size(), [&](size_t i) {
+    described[i] = recognition::describe_picture(c.pictures[i].bytes).value_or("");
+  });
   auto vocabulary = recognition::Vocabulary::train(described);
   std::vector<recognition::IndexEntry> entries;
   for (size_t i = 0; i < c.pictures.size(); ++i) {
@@ -186,7 +188,11 @@ std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, siz
   const cv::Size two_mp(1600, 1200), twelve_mp(4000, 3000);
   if (std::getenv("TALVERO_EVAL_SELF"))
     for (size_t i = 0; i < wholes; ++i)
-      out.push_back({pool[i % pool.size()]->bytes, recognition::Mode::kWhole, {pool[i % pool.size()]->key}, {}, false});
+      out.push_back({pool[i % pool.size()]->bytes,
+                     recognition::Mode::kWhole,
+                     {pool[i % pool.size()]->key},
+                     {},
+                     false});
   for (size_t i = 0; i < wholes + large; ++i) {
     const Picture* p = pool[i % pool.size()];
     if (i >= pool.size()) p = pick(pool);
@@ -339,8 +345,8 @@ void report(std::ostream& out, const std::string& split, const Catalogue& c, siz
       pct(peer.confident_right, peer.whole));
   row("negatives: confident matches (" + std::to_string(ours.negatives) + " photos)",
       pct(ours.false_matches, ours.negatives), pct(peer.false_matches, peer.negatives));
-  row("auto: region recall, IoU ≥ 0.5, right pattern in top 5 (" +
-          std::to_string(ours.panels) + " panels)",
+  row("auto: region recall, IoU ≥ 0.5, right pattern in top 5 (" + std::to_string(ours.panels) +
+          " panels)",
       pct(ours.panels_found, ours.panels), pct(peer.panels_found, peer.panels));
   row("auto: region precision", pct(ours.regions_right, ours.regions),
       pct(peer.regions_right, peer.regions));
@@ -374,15 +380,18 @@ int main(int argc, char** argv) {
   bool with_peer = true;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--grown" && i + 1 < argc) grown = std::stoul(argv[++i]);
-    else if (a == "--queries" && i + 1 < argc) wholes = std::stoul(argv[++i]);
-    else if (a == "--splits" && i + 1 < argc) splits = argv[++i];
-    else if (a == "--no-peer") with_peer = false;
+    if (a == "--grown" && i + 1 < argc)
+      grown = std::stoul(argv[++i]);
+    else if (a == "--queries" && i + 1 < argc)
+      wholes = std::stoul(argv[++i]);
+    else if (a == "--splits" && i + 1 < argc)
+      splits = argv[++i];
+    else if (a == "--no-peer")
+      with_peer = false;
   }
   fs::create_directories(out_dir);
   auto c = load_catalogue(textures, grown);
-  std::cerr << c.pictures.size() << " catalogue pictures, " << c.negatives.size()
-            << " negatives\n";
+  std::cerr << c.pictures.size() << " catalogue pictures, " << c.negatives.size() << " negatives\n";
   auto engine = build_engine(c);
   std::cerr << "engine index built in " << engine.build_seconds << " s\n";
   bench::Peer peer;
@@ -397,8 +406,8 @@ int main(int argc, char** argv) {
   std::stringstream list(splits);
   for (std::string split; std::getline(list, split, ',');) {
     int half = split == "dev" ? 0 : 1;
-    auto queries = make_queries(c, half, half == 0 ? 1001 : 2002, wholes, wholes * 3 / 8,
-                                wholes / 5, 12);
+    auto queries =
+        make_queries(c, half, half == 0 ? 1001 : 2002, wholes, wholes * 3 / 8, wholes / 5, 12);
     std::cerr << split << ": " << queries.size() << " queries\n";
     if (std::getenv("TALVERO_EVAL_DUMP"))
       for (size_t i = 0; i < queries.size(); i += 7) {

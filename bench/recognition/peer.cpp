@@ -46,8 +46,8 @@ double similarity_of(double score) {
 }  // namespace
 
 void Peer::add(std::string key, std::string_view bytes) {
-  cv::Mat image = cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8U, (void*)bytes.data()),
-                               cv::IMREAD_COLOR);
+  cv::Mat image =
+      cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8U, (void*)bytes.data()), cv::IMREAD_COLOR);
   cv::Mat gray;
   cv::cvtColor(image, gray, cv::COLOR_BGR2GRAY);
   std::vector<cv::KeyPoint> kp;
@@ -71,8 +71,8 @@ void Peer::build() {
 
 recognition::SearchResult Peer::search(std::string_view bytes, recognition::Mode mode) const {
   recognition::SearchResult out;
-  cv::Mat photo = cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8U, (void*)bytes.data()),
-                               cv::IMREAD_COLOR);
+  cv::Mat photo =
+      cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8U, (void*)bytes.data()), cv::IMREAD_COLOR);
   if (photo.empty()) {
     out.error = recognition::PhotoError::kUndecodable;
     return out;
@@ -122,8 +122,7 @@ recognition::SearchResult Peer::search(std::string_view bytes, recognition::Mode
     cv::Rect2d r = cv::boundingRect(projected);
     r &= cv::Rect2d(0, 0, photo.cols, photo.rows);
     Box box{r.x / photo.cols, r.y / photo.rows, r.width / photo.cols, r.height / photo.rows};
-    cv::Mat region_hist =
-        r.area() > 64 ? hsv_hist(photo(cv::Rect(r))) : photo_hist;
+    cv::Mat region_hist = r.area() > 64 ? hsv_hist(photo(cv::Rect(r))) : photo_hist;
     double corr = std::max(0.0, cv::compareHist(region_hist, p.hist, cv::HISTCMP_CORREL));
     Match m;
     m.entry = size_t(pic);
@@ -131,9 +130,8 @@ recognition::SearchResult Peer::search(std::string_view bytes, recognition::Mode
     m.similarity = similarity_of(inliers * (0.6 + 0.4 * corr));
     found.push_back({m, box});
   }
-  std::sort(found.begin(), found.end(), [](const Found& a, const Found& b) {
-    return a.match.similarity > b.match.similarity;
-  });
+  std::sort(found.begin(), found.end(),
+            [](const Found& a, const Found& b) { return a.match.similarity > b.match.similarity; });
   RegionResult whole{Box{}, {}};
   for (auto& f : found)
     if (whole.matches.size() < recognition::kMaxCandidates) whole.matches.push_back(f.match);
@@ -147,8 +145,10 @@ recognition::SearchResult Peer::search(std::string_view bytes, recognition::Mode
     if (out.regions.size() == recognition::kMaxRegions) break;
     bool overlaps = false;
     for (auto& r : out.regions) {
-      double ix = std::min(r.box.x + r.box.width, f.box.x + f.box.width) - std::max(r.box.x, f.box.x);
-      double iy = std::min(r.box.y + r.box.height, f.box.y + f.box.height) - std::max(r.box.y, f.box.y);
+      double ix =
+          std::min(r.box.x + r.box.width, f.box.x + f.box.width) - std::max(r.box.x, f.box.x);
+      double iy =
+          std::min(r.box.y + r.box.height, f.box.y + f.box.height) - std::max(r.box.y, f.box.y);
       double i = ix > 0 && iy > 0 ? ix * iy : 0;
       overlaps |= i / (r.box.width * r.box.height + f.box.width * f.box.height - i) > 0.3;
     }

@@ -23,7 +23,8 @@ std::vector<cv::Point2f> sheet_corners(cv::Size2d sheet, cv::Point2d centre, dou
     p = cv::Vec3d(p[0] * std::cos(t) - p[1] * std::sin(t), p[0] * std::sin(t) + p[1] * std::cos(t),
                   0);
     // Rodrigues' rotation about the in-plane axis.
-    cv::Vec3d r = p * std::cos(k) + axis.cross(p) * std::sin(k) + axis * axis.dot(p) * (1 - std::cos(k));
+    cv::Vec3d r =
+        p * std::cos(k) + axis.cross(p) * std::sin(k) + axis * axis.dot(p) * (1 - std::cos(k));
     double z = focal + r[2];
     out.emplace_back(float(centre.x + focal * r[0] / z), float(centre.y + focal * r[1] / z));
   }
@@ -60,8 +61,8 @@ cv::Size2d sheet_of(const cv::Mat& surface, double area) {
 
 cv::Mat clutter(const cv::Mat& wall, cv::Size size, std::mt19937& rng) {
   cv::Mat out;
-  double scale = uni(rng, 0.6, 1.6) * std::max(size.width, size.height) /
-                 std::max(wall.cols, wall.rows);
+  double scale =
+      uni(rng, 0.6, 1.6) * std::max(size.width, size.height) / std::max(wall.cols, wall.rows);
   cv::Mat tile;
   cv::resize(wall, tile, cv::Size(), scale, scale, cv::INTER_LINEAR);
   out.create(size, CV_8UC3);
@@ -102,10 +103,12 @@ Rendered whole_photo(const cv::Mat& surface, const cv::Mat& wall, cv::Size size,
     double fill = uni(rng, 0.25, 0.9);
     cv::Size2d sheet = sheet_of(surface, fill * photo_area);
     double half = std::max(sheet.width, sheet.height) / 2;
-    cv::Point2d centre(uni(rng, std::min(half, size.width / 2.0), std::max(size.width - half, size.width / 2.0)),
-                       uni(rng, std::min(half, size.height / 2.0), std::max(size.height - half, size.height / 2.0)));
-    corners = sheet_corners(sheet, centre, uni(rng, 0, 360), uni(rng, 0, 40), uni(rng, 0, 180),
-                            focal);
+    cv::Point2d centre(
+        uni(rng, std::min(half, size.width / 2.0), std::max(size.width - half, size.width / 2.0)),
+        uni(rng, std::min(half, size.height / 2.0),
+            std::max(size.height - half, size.height / 2.0)));
+    corners =
+        sheet_corners(sheet, centre, uni(rng, 0, 360), uni(rng, 0, 40), uni(rng, 0, 180), focal);
   }
   paste(out.photo, surface, corners);
   out.panels.push_back({box_of(corners, size)});
@@ -124,8 +127,8 @@ Rendered scene(const std::vector<cv::Mat>& surfaces, const cv::Mat& wall, cv::Si
     for (int attempt = 0; attempt < 60; ++attempt) {
       cv::Size2d sheet = sheet_of(surface, uni(rng, 0.05, 0.2) * photo_area);
       cv::Point2d centre(uni(rng, 0.15, 0.85) * size.width, uni(rng, 0.15, 0.85) * size.height);
-      auto corners = sheet_corners(sheet, centre, uni(rng, 0, 360), uni(rng, 0, 40),
-                                   uni(rng, 0, 180), focal);
+      auto corners =
+          sheet_corners(sheet, centre, uni(rng, 0, 360), uni(rng, 0, 40), uni(rng, 0, 180), focal);
       cv::Rect2d r = cv::boundingRect(corners);
       if (r.x < 0 || r.y < 0 || r.br().x > size.width || r.br().y > size.height) continue;
       cv::Rect2d padded(r.x - 10, r.y - 10, r.width + 20, r.height + 20);
@@ -160,7 +163,8 @@ void camera(cv::Mat& photo, std::mt19937& rng) {
     for (int x = 0; x < w; ++x) {
       double u = double(x) / w - 0.5, v = double(y) / h - 0.5;
       double t = 0.5 + u * std::cos(dir) + v * std::sin(dir);
-      double light = exposure * (1 - strength / 2 + strength * t) * (1 - vignette * (u * u + v * v) * 2);
+      double light =
+          exposure * (1 - strength / 2 + strength * t) * (1 - vignette * (u * u + v * v) * 2);
       cv::Vec3f p = row[x].mul(gain) * float(light);
       if (glare) {
         double d2 = (x - glare_at.x) * (x - glare_at.x) + (y - glare_at.y) * (y - glare_at.y);

@@ -26,8 +26,8 @@ cv::Mat clutter(const cv::Mat& wall, cv::Size size, std::mt19937& rng);
 Rendered whole_photo(const cv::Mat& surface, const cv::Mat& background_wall, cv::Size size,
                      std::mt19937& rng);
 // 2-4 panels of different surfaces on clutter, for automatic regions.
-Rendered scene(const std::vector<cv::Mat>& surfaces, const cv::Mat& background_wall,
-               cv::Size size, std::mt19937& rng);
+Rendered scene(const std::vector<cv::Mat>& surfaces, const cv::Mat& background_wall, cv::Size size,
+               std::mt19937& rng);
 // Light, colour cast, glare, blur, noise; JPEG comes after.
 void camera(cv::Mat& photo, std::mt19937& rng);
 

@@ -30,7 +30,7 @@ App::App(const AppOptions& options)
   store::require_writable_directory(options.data_dir / "blobs");
   store::migrate(db_);
   seed::seed_catalog(db_, blobs_, options.seed);
-  parts_ = std::make_unique<Parts>(db_, blobs_, options.hash_cost);
+  parts_ = std::make_unique<Parts>(db_, blobs_, options.hash_cost, options.recognition);
   const auto& services = parts_->services;
   http::add_auth_routes(router_, services);
   http::add_catalog_routes(router_, services);
@@ -42,6 +42,7 @@ App::App(const AppOptions& options)
   http::add_conversation_routes(router_, services);
   http::add_quote_routes(router_, services);
   http::add_overview_routes(router_, services);
+  http::add_recognition_routes(router_, services);
 }
 
 App::~App() = default;

@@ -8,6 +8,7 @@
 #include "http/router.h"
 #include "seed/catalog_seeder.h"
 #include "service/auth_service.h"
+#include "service/recognition_service.h"
 #include "store/blob_store.h"
 #include "store/db.h"
 
@@ -17,6 +18,7 @@ struct AppOptions {
   std::filesystem::path data_dir;
   service::HashCost hash_cost;  // tests pass a cheap one
   seed::SeedOptions seed;
+  service::RecognitionOptions recognition;
 };
 
 // $XDG_DATA_HOME/talvero-core-dev, else ~/.local/share/talvero-core-dev.

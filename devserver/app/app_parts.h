@@ -11,6 +11,7 @@
 #include "service/order_service.h"
 #include "service/overview_service.h"
 #include "service/quote_service.h"
+#include "service/recognition_service.h"
 #include "service/selection_service.h"
 
 namespace talvero {
@@ -25,12 +26,14 @@ struct App::Parts {
   service::ConversationService conversations;
   service::QuoteService quotes;
   service::OverviewService overview;
+  service::RecognitionService recognition;
 
   // What the routes hold on to: references to the services above.
-  http::Services services{auth,          catalog,       selections, cart,    orders,
-                          notifications, conversations, quotes,     overview};
+  http::Services services{auth,          catalog,       selections, cart,     orders,
+                          notifications, conversations, quotes,     overview, recognition};
 
-  Parts(store::Database& db, const store::BlobStore& blobs, const service::HashCost& cost)
+  Parts(store::Database& db, const store::BlobStore& blobs, const service::HashCost& cost,
+        const service::RecognitionOptions& recognition_options)
       : auth(db, cost),
         catalog(db, blobs),
         selections(db),
@@ -39,7 +42,8 @@ struct App::Parts {
         notifications(db),
         conversations(db),
         quotes(db),
-        overview(db) {}
+        overview(db),
+        recognition(db, blobs, recognition_options) {}
 };
 
 }  // namespace talvero

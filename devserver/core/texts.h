@@ -82,12 +82,29 @@ namespace talvero::text {
   X(kDemoCarrierSf, "顺丰速运")                                          \
   X(kDemoCarrierDeppon, "德邦物流")
 
+// Visual search.
+#define TALVERO_SEARCH_TEXTS(X)                                                      \
+  X(kSearchPhotoType, "图片类型只能是 image/jpeg、image/png 或 image/webp")          \
+  X(kSearchPhotoBase64, "图片内容不是有效的 Base64")                                 \
+  X(kSearchPhotoEmpty, "图片内容为空")                                               \
+  X(kSearchPhotoMismatch, "图片内容与声明的类型不符")                                \
+  X(kSearchPhotoTooLarge, "图片不能超过 6 MiB")                                      \
+  X(kSearchPhotoUndecodable, "图片无法解码，请换一张图片")                           \
+  X(kSearchPhotoTooManyPixels, "图片像素过多，请换一张不超过 5000 万像素的图片")     \
+  X(kSearchBadMode, "识别模式只能是 auto、whole 或 manual")                          \
+  X(kSearchBadRegions, "框选区域应为 1–6 个，每个都在图片之内，边长不小于图片的 2%") \
+  X(kSearchBusy, "识别请求过于频繁，请等上一次识别完成后再试")                       \
+  X(kSearchNotReady, "识别索引尚未就绪，请稍后重试")                                 \
+  X(kSearchTimeout, "识别超时，请换一张近照或手动框选后重试")
+
 #define TALVERO_DECLARE_TEXT(name, value) inline constexpr std::string_view name = value;
 TALVERO_SERVER_TEXTS(TALVERO_DECLARE_TEXT)
+TALVERO_SEARCH_TEXTS(TALVERO_DECLARE_TEXT)
 #undef TALVERO_DECLARE_TEXT
 
 #define TALVERO_LIST_TEXT(name, value) value,
-inline constexpr std::array kAll = {TALVERO_SERVER_TEXTS(TALVERO_LIST_TEXT)};
+inline constexpr std::array kAll = {TALVERO_SERVER_TEXTS(TALVERO_LIST_TEXT)
+                                        TALVERO_SEARCH_TEXTS(TALVERO_LIST_TEXT)};
 #undef TALVERO_LIST_TEXT
 
 }  // namespace talvero::text

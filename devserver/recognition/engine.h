@@ -60,8 +60,7 @@ struct IndexEntry {
 };
 
 // Fetches a picture's description by key, for geometric verification (the caller caches them).
-using DescriptionSource =
-    std::function<std::shared_ptr<const std::string>(const std::string& key)>;
+using DescriptionSource = std::function<std::shared_ptr<const std::string>(const std::string& key)>;
 
 // An immutable, searchable set of pictures. Searches may run on several threads at once.
 class CatalogueIndex {

@@ -29,7 +29,8 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
     impl_->keypoints.push_back(s->keypoints);
     block.insert(block.end(), s->vlad.ptr<float>(), s->vlad.ptr<float>() + s->vlad.cols);
   }
-  if (!impl_->keys.empty()) impl_->vectors->add(static_cast<faiss::Index::idx_t>(impl_->keys.size()), block.data());
+  if (!impl_->keys.empty())
+    impl_->vectors->add(static_cast<faiss::Index::idx_t>(impl_->keys.size()), block.data());
 }
 
 CatalogueIndex::~CatalogueIndex() = default;

@@ -18,7 +18,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using detail::Description;
 
-constexpr int kSceneSide = 1000;     // decoded long side in auto and whole mode
+constexpr int kSceneSide = 1000;       // decoded long side in auto and whole mode
 constexpr int kRegionMinPixels = 320;  // manual frames are decoded so they reach this
 constexpr int kFrameKeypoints = 500;
 constexpr size_t kVerifiedPerRegion = 10;

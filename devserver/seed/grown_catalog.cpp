@@ -35,9 +35,8 @@ GrownPattern grown_pattern(uint64_t number) {
   float depth = channel(rng, 0.45f, 0.8f);
   Rgb accent{base.r * depth, base.g * depth, base.b * depth};
   float frequency = f.family == Family::kWood ? channel(rng, 6, 20) : channel(rng, 1, 9);
-  float angle = f.family == Family::kWood || f.family == Family::kMetal
-                    ? 90.f
-                    : channel(rng, 0, 60);
+  float angle =
+      f.family == Family::kWood || f.family == Family::kMetal ? 90.f : channel(rng, 0, 60);
   char code[32];
   std::snprintf(code, sizeof code, "TV-GC-%06llu", static_cast<unsigned long long>(number));
   GrownPattern p;

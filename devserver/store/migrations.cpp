@@ -162,7 +162,34 @@ CREATE TABLE quote_versions(
 CREATE INDEX quote_versions_quote ON quote_versions(quote_id, id);
 )SQL";
 
-constexpr std::array kMigrations = {kMigration1, kMigration2};
+// 3: visual search. A catalogue version that every change of patterns or their pictures raises
+// (also when the staff console changes them from another process), and each picture's
+// description and summary, so a restart does not describe the catalogue again.
+constexpr const char* kMigration3 = R"SQL(
+CREATE TABLE catalog_version(
+  id INTEGER PRIMARY KEY CHECK (id = 1),
+  n INTEGER NOT NULL);
+INSERT INTO catalog_version(id, n) VALUES(1, 1);
+CREATE TRIGGER catalog_version_pattern_added AFTER INSERT ON patterns
+  BEGIN UPDATE catalog_version SET n = n + 1 WHERE id = 1; END;
+CREATE TRIGGER catalog_version_pattern_changed AFTER UPDATE ON patterns
+  BEGIN UPDATE catalog_version SET n = n + 1 WHERE id = 1; END;
+CREATE TRIGGER catalog_version_pattern_removed AFTER DELETE ON patterns
+  BEGIN UPDATE catalog_version SET n = n + 1 WHERE id = 1; END;
+CREATE TRIGGER catalog_version_picture_added AFTER INSERT ON pattern_assets
+  BEGIN UPDATE catalog_version SET n = n + 1 WHERE id = 1; END;
+CREATE TABLE recognition_pictures(
+  sha256 TEXT PRIMARY KEY,
+  description BLOB NOT NULL,
+  summary BLOB NOT NULL,
+  vocabulary INTEGER NOT NULL) WITHOUT ROWID;
+CREATE TABLE recognition_vocabularies(
+  id INTEGER PRIMARY KEY,
+  body BLOB NOT NULL,
+  trained_on INTEGER NOT NULL);
+)SQL";
+
+constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3};
 
 }  // namespace
 

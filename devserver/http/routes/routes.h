@@ -19,6 +19,7 @@ class NotificationService;
 class ConversationService;
 class QuoteService;
 class OverviewService;
+class RecognitionService;
 }  // namespace talvero::service
 
 namespace talvero::http {
@@ -33,6 +34,7 @@ struct Services {
   service::ConversationService& conversations;
   service::QuoteService& quotes;
   service::OverviewService& overview;
+  service::RecognitionService& recognition;
 };
 
 // The token of an "Authorization: Bearer …" header, else empty.
@@ -52,5 +54,6 @@ void add_notification_routes(Router& router, const Services& services);
 void add_conversation_routes(Router& router, const Services& services);
 void add_quote_routes(Router& router, const Services& services);
 void add_overview_routes(Router& router, const Services& services);
+void add_recognition_routes(Router& router, const Services& services);
 
 }  // namespace talvero::http

@@ -1,0 +1,390 @@
+#include "service/recognition_service.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <future>
+#include <map>
+#include <mutex>
+#include <set>
+#include <thread>
+#include <unordered_map>
+
+#include "core/texts.h"
+#include "store/recognition_store.h"
+
+namespace talvero::service {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using recognition::CatalogueIndex;
+using recognition::Vocabulary;
+
+// The vocabulary is trained again while the catalogue doubles, up to this many pictures.
+constexpr int64_t kRetrainUntil = 2000;
+constexpr size_t kTrainingSample = 400;
+constexpr size_t kCachedDescriptions = 4096;
+constexpr size_t kMaxVariants = 250;
+constexpr size_t kWriteBatch = 32;
+
+// Descriptions fetched for verification, shared by every index built from this database.
+class DescriptionCache {
+ public:
+  explicit DescriptionCache(store::Database& db) : db_(db) {}
+
+  std::shared_ptr<const std::string> get(const std::string& sha) {
+    {
+      std::lock_guard lock(m_);
+      if (auto it = cache_.find(sha); it != cache_.end()) return it->second;
+    }
+    auto d = store::RecognitionStore(db_).description(sha);
+    if (!d) return nullptr;
+    auto value = std::make_shared<const std::string>(std::move(*d));
+    std::lock_guard lock(m_);
+    if (cache_.size() >= kCachedDescriptions) {
+      cache_.erase(order_.front());
+      order_.pop_front();
+    }
+    if (cache_.emplace(sha, value).second) order_.push_back(sha);
+    return value;
+  }
+
+ private:
+  store::Database& db_;
+  std::mutex m_;
+  std::unordered_map<std::string, std::shared_ptr<const std::string>> cache_;
+  std::deque<std::string> order_;
+};
+
+struct Snapshot {
+  int64_t version = 0;
+  std::unique_ptr<CatalogueIndex> index;         // null while no vocabulary could be trained
+  std::vector<std::vector<MaterialRef>> groups;  // per index entry
+  size_t records = 0;
+};
+
+MaterialRef ref_of(const store::SearchableRecord& r) {
+  MaterialRef out;
+  out.id = r.public_id;
+  auto record = nlohmann::json::parse(r.record, nullptr, false);
+  auto text = [&](const char* key) {
+    auto it = record.is_object() ? record.find(key) : record.end();
+    return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
+  };
+  out.code = text("code");
+  out.series = text("series");
+  // The client refuses an empty code or series; the slug stands in for a missing code.
+  if (out.code.empty()) out.code = text("slug").empty() ? r.public_id : text("slug");
+  auto steel = nlohmann::json::parse(r.steel_options, nullptr, false);
+  if (steel.is_array() && !steel.empty() && steel[0].is_string())
+    out.steel_plate = steel[0].get<std::string>();
+  return out;
+}
+
+std::string read_blob(const store::BlobStore& blobs, const std::string& sha) {
+  std::ifstream in(blobs.path_of(sha), std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+struct Job {
+  std::shared_ptr<const Snapshot> snapshot;
+  SearchInput input;
+  std::string client;
+  Clock::time_point deadline;
+  std::atomic<bool> abandoned{false};
+  std::promise<recognition::SearchResult> result;
+};
+
+}  // namespace
+
+class RecognitionService::Impl {
+ public:
+  Impl(store::Database& db, const store::BlobStore& blobs, RecognitionOptions options)
+      : db_(db), blobs_(blobs), options_(options), cache_(std::make_shared<DescriptionCache>(db)) {}
+
+  ~Impl() {
+    {
+      std::lock_guard lock(m_);
+      stopping_ = true;
+    }
+    changed_.notify_all();
+    jobs_ready_.notify_all();
+    if (refresher_.joinable()) refresher_.join();
+    for (auto& w : workers_) w.join();
+  }
+
+  RecognitionStatus status() {
+    auto snapshot = current_or_wait();
+    std::lock_guard lock(m_);
+    RecognitionStatus s;
+    s.available = snapshot != nullptr;
+    s.update_pending = refresh_wanted_ || refreshing_;
+    s.indexed = snapshot ? snapshot->records : 0;
+    return s;
+  }
+
+  Result<RecognitionAnswer> search(SearchInput input, const std::string& client) {
+    auto started = Clock::now();
+    auto snapshot = current_or_wait();
+    if (!snapshot) return fail(503, text::kSearchNotReady);
+    auto job = std::make_shared<Job>();
+    {
+      std::lock_guard lock(m_);
+      if (per_client_[client] >= options_.per_client || jobs_.size() >= options_.queue)
+        return fail(429, text::kSearchBusy);
+      ++per_client_[client];
+      job->snapshot = snapshot;
+      job->input = std::move(input);
+      job->client = client;
+      job->deadline = started + options_.deadline;
+      jobs_.push_back(job);
+    }
+    jobs_ready_.notify_one();
+    auto future = job->result.get_future();
+    if (future.wait_until(job->deadline + std::chrono::milliseconds(200)) !=
+        std::future_status::ready) {
+      job->abandoned = true;
+      return fail(504, text::kSearchTimeout);
+    }
+    auto result = future.get();
+    if (result.error)
+      return fail(400, *result.error == recognition::PhotoError::kTooManyPixels
+                           ? text::kSearchPhotoTooManyPixels
+                           : text::kSearchPhotoUndecodable);
+    if (result.timed_out) return fail(504, text::kSearchTimeout);
+    RecognitionAnswer answer;
+    for (auto& region : result.regions) {
+      RecognitionRegion r{region.box, {}};
+      for (auto& m : region.matches) {
+        const auto& group = snapshot->groups.at(m.entry);
+        RecognitionCandidate c;
+        c.ref = group.front();
+        c.similarity = std::clamp(std::round(m.similarity * 10) / 10, 0.0, 100.0);
+        if (group.size() > 1)
+          c.variants.assign(group.begin(), group.begin() + std::min(group.size(), kMaxVariants));
+        r.candidates.push_back(std::move(c));
+      }
+      answer.regions.push_back(std::move(r));
+    }
+    answer.elapsed_ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - started).count();
+    return answer;
+  }
+
+  size_t refresh() {
+    auto snapshot = build(std::thread::hardware_concurrency());
+    std::lock_guard lock(m_);
+    seen_version_ = snapshot->version;
+    current_ = snapshot;
+    return snapshot->records;
+  }
+
+ private:
+  // The current index; starts the background work on first use, asks for a new index when
+  // the catalogue changed, and waits a little for the very first one.
+  std::shared_ptr<const Snapshot> current_or_wait() {
+    int64_t version = store::RecognitionStore(db_).catalog_version();
+    std::unique_lock lock(m_);
+    if (!refresher_.joinable()) {
+      refresher_ = std::thread([this] { refresh_loop(); });
+      for (size_t i = 0; i < options_.workers; ++i) workers_.emplace_back([this] { work_loop(); });
+    }
+    if (version != seen_version_) {
+      seen_version_ = version;
+      refresh_wanted_ = true;
+      changed_.notify_all();
+    }
+    if (!current_)
+      indexed_.wait_for(lock, options_.first_index_wait, [&] { return current_ != nullptr; });
+    return current_;
+  }
+
+  void refresh_loop() {
+    std::unique_lock lock(m_);
+    while (true) {
+      changed_.wait(lock, [&] { return stopping_ || refresh_wanted_; });
+      if (stopping_) return;
+      refresh_wanted_ = false;
+      refreshing_ = true;
+      bool first = current_ == nullptr;
+      lock.unlock();
+      // The first index may use every core; later ones leave one for searches.
+      std::shared_ptr<const Snapshot> built;
+      try {
+        built = build(first ? std::thread::hardware_concurrency() : 1);
+      } catch (const std::exception& e) {
+        std::fprintf(stderr, "talvero-core-dev: recognition index failed: %s\n", e.what());
+      }
+      lock.lock();
+      refreshing_ = false;
+      if (built) current_ = built;
+      indexed_.notify_all();
+    }
+  }
+
+  void work_loop() {
+    while (true) {
+      std::shared_ptr<Job> job;
+      {
+        std::unique_lock lock(m_);
+        jobs_ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        if (stopping_) return;
+        job = jobs_.front();
+        jobs_.pop_front();
+      }
+      recognition::SearchResult result;
+      if (job->abandoned || Clock::now() > job->deadline) {
+        result.timed_out = true;
+      } else {
+        try {
+          result = recognition::search(*job->snapshot->index, {job->input.photo, job->input.mode,
+                                                               job->input.frames, job->deadline});
+        } catch (const std::exception& e) {
+          std::fprintf(stderr, "talvero-core-dev: recognition search failed: %s\n", e.what());
+          result.error = recognition::PhotoError::kUndecodable;
+        }
+      }
+      job->result.set_value(std::move(result));
+      std::lock_guard lock(m_);
+      if (--per_client_[job->client] == 0) per_client_.erase(job->client);
+    }
+  }
+
+  // Describes the pictures that have no description yet, keeps the vocabulary fit for the
+  // catalogue's size, and builds the index from the stored summaries.
+  std::shared_ptr<const Snapshot> build(unsigned threads) {
+    store::RecognitionStore store(db_);
+    auto snapshot = std::make_shared<Snapshot>();
+    snapshot->version = store.catalog_version();
+    auto records = db_.read([&] { return store.searchable(); });
+    std::vector<std::string> pictures;
+    std::set<std::string> seen;
+    for (auto& r : records)
+      if (seen.insert(r.picture).second) pictures.push_back(r.picture);
+    describe_missing(store, pictures, std::max(1u, threads));
+
+    auto row = store.vocabulary();
+    if (!row || (row->trained_on < kRetrainUntil &&
+                 int64_t(pictures.size()) >= 2 * std::max<int64_t>(row->trained_on, 1))) {
+      std::vector<std::string> sample;
+      size_t step = std::max<size_t>(1, pictures.size() / kTrainingSample);
+      for (size_t i = 0; i < pictures.size(); i += step)
+        if (auto d = store.description(pictures[i]); d && !d->empty()) sample.push_back(*d);
+      if (auto trained = Vocabulary::train(sample)) {
+        int64_t id = db_.write(
+            [&] { return store.add_vocabulary(trained->save(), int64_t(pictures.size())); });
+        row = store::VocabularyRow{id, trained->save(), int64_t(pictures.size())};
+      }
+    }
+    auto vocabulary = row ? Vocabulary::load(row->body) : nullptr;
+    if (!vocabulary) {
+      // Too few keypoints in the whole catalogue to learn from: an index that finds nothing.
+      snapshot->index = std::make_unique<CatalogueIndex>(
+          nullptr, std::vector<recognition::IndexEntry>{}, nullptr);
+      return snapshot;
+    }
+    auto stale = store.descriptions_without_summary(row->id);
+    for (size_t i = 0; i < stale.size(); i += kWriteBatch)
+      db_.write([&] {
+        for (size_t k = i; k < std::min(stale.size(), i + kWriteBatch); ++k)
+          store.put_summary(stale[k].sha256, vocabulary->summarize(stale[k].summary), row->id);
+      });
+    std::map<std::string, std::string> summaries;
+    for (auto& s : store.summaries(row->id))
+      if (!s.summary.empty()) summaries.emplace(s.sha256, std::move(s.summary));
+
+    std::vector<recognition::IndexEntry> entries;
+    std::map<std::string, size_t> entry_of;
+    for (auto& sha : pictures)
+      if (auto it = summaries.find(sha); it != summaries.end()) {
+        entry_of[sha] = entries.size();
+        entries.push_back({sha, it->second});
+      }
+    auto cache = cache_;
+    snapshot->index = std::make_unique<CatalogueIndex>(
+        vocabulary, std::move(entries),
+        [cache](const std::string& sha) { return cache->get(sha); });
+    // Entries the index could not read are left out of the groups as well.
+    std::vector<std::vector<MaterialRef>> by_key(snapshot->index->size());
+    std::map<std::string, size_t> index_of;
+    for (size_t e = 0; e < snapshot->index->size(); ++e) index_of[snapshot->index->key(e)] = e;
+    for (auto& r : records)
+      if (auto it = index_of.find(r.picture); it != index_of.end()) {
+        by_key[it->second].push_back(ref_of(r));
+        ++snapshot->records;
+      }
+    snapshot->groups = std::move(by_key);
+    return snapshot;
+  }
+
+  void describe_missing(store::RecognitionStore& store, const std::vector<std::string>& pictures,
+                        unsigned threads) {
+    auto done = store.described();
+    std::set<std::string> described(done.begin(), done.end());
+    std::vector<std::string> missing;
+    for (auto& sha : pictures)
+      if (!described.count(sha)) missing.push_back(sha);
+    std::vector<std::string> out(missing.size());
+    std::atomic<size_t> next{0};
+    auto work = [&] {
+      for (size_t i; (i = next++) < missing.size();) {
+        if (stopping()) return;
+        // An unreadable picture is stored empty, so it is not tried again at every start.
+        out[i] = recognition::describe_picture(read_blob(blobs_, missing[i])).value_or("");
+      }
+    };
+    std::vector<std::thread> pool(std::max(1u, threads) - 1);
+    for (auto& t : pool) t = std::thread(work);
+    work();
+    for (auto& t : pool) t.join();
+    if (stopping()) return;
+    for (size_t i = 0; i < missing.size(); i += kWriteBatch)
+      db_.write([&] {
+        for (size_t k = i; k < std::min(missing.size(), i + kWriteBatch); ++k)
+          store.put_description(missing[k], out[k]);
+      });
+  }
+
+  bool stopping() {
+    std::lock_guard lock(m_);
+    return stopping_;
+  }
+
+  store::Database& db_;
+  const store::BlobStore& blobs_;
+  RecognitionOptions options_;
+  std::shared_ptr<DescriptionCache> cache_;
+
+  std::mutex m_;
+  std::condition_variable changed_, indexed_, jobs_ready_;
+  std::shared_ptr<const Snapshot> current_;
+  int64_t seen_version_ = -1;
+  bool refresh_wanted_ = false, refreshing_ = false, stopping_ = false;
+  std::thread refresher_;
+  std::vector<std::thread> workers_;
+  std::deque<std::shared_ptr<Job>> jobs_;
+  std::map<std::string, size_t> per_client_;
+};
+
+RecognitionService::RecognitionService(store::Database& db, const store::BlobStore& blobs,
+                                       RecognitionOptions options)
+    : impl_(std::make_unique<Impl>(db, blobs, options)) {}
+RecognitionService::~RecognitionService() = default;
+
+RecognitionStatus RecognitionService::status() {
+  return impl_->status();
+}
+
+Result<RecognitionAnswer> RecognitionService::search(SearchInput input, const std::string& client) {
+  return impl_->search(std::move(input), client);
+}
+
+size_t RecognitionService::refresh() {
+  return impl_->refresh();
+}
+
+}  // namespace talvero::service

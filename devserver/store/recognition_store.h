@@ -1,0 +1,53 @@
+// What visual search keeps in the database: the catalogue version, the records that have a
+// picture to search for, each picture's description and summary, and the vocabulary.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "store/db.h"
+
+namespace talvero::store {
+
+struct SearchableRecord {
+  std::string public_id;
+  std::string record;         // the CatalogItem as JSON text
+  std::string steel_options;  // JSON array text of the steel reference
+  std::string picture;        // SHA-256 of the picture searched for: hd, else preview
+};
+
+struct VocabularyRow {
+  int64_t id = 0;
+  std::string body;
+  int64_t trained_on = 0;  // pictures it was trained from
+};
+
+struct PictureSummary {
+  std::string sha256;
+  std::string summary;
+};
+
+class RecognitionStore {
+ public:
+  explicit RecognitionStore(Database& db) : db_(db) {}
+
+  int64_t catalog_version();
+  // Visible records with a preview, in catalogue order.
+  std::vector<SearchableRecord> searchable();
+  std::vector<std::string> described();  // pictures with a description
+  std::optional<std::string> description(const std::string& sha256);
+  void put_description(const std::string& sha256, const std::string& description);
+  // Summaries written with this vocabulary.
+  std::vector<PictureSummary> summaries(int64_t vocabulary);
+  std::vector<PictureSummary> descriptions_without_summary(int64_t vocabulary);
+  void put_summary(const std::string& sha256, const std::string& summary, int64_t vocabulary);
+  std::optional<VocabularyRow> vocabulary();  // the latest
+  int64_t add_vocabulary(const std::string& body, int64_t trained_on);
+
+ private:
+  Database& db_;
+};
+
+}  // namespace talvero::store
