@@ -11,6 +11,7 @@ std::optional<BridgeCommand> parse_bridge_command(std::string_view name) {
   if (name == "window.unsubscribeClose") return BridgeCommand::UnsubscribeClose;
   if (name == "window.destroy") return BridgeCommand::DestroyWindow;
   if (name == "drops.take") return BridgeCommand::TakeDroppedFiles;
+  if (name == "notify.unread") return BridgeCommand::NotifyUnread;
   return std::nullopt;
 }
 
@@ -23,6 +24,8 @@ Capability required_capability(BridgeCommand command) {
       return Capability::EventUnlisten;
     case BridgeCommand::DestroyWindow:
       return Capability::DestroyWindow;
+    case BridgeCommand::NotifyUnread:
+      return Capability::Notify;
   }
   return Capability::DestroyWindow;
 }

@@ -13,6 +13,7 @@ enum class BridgeCommand {
   UnsubscribeClose,  // "window.unsubscribeClose"
   DestroyWindow,     // "window.destroy"
   TakeDroppedFiles,  // "drops.take"
+  NotifyUnread,      // "notify.unread": { count, language }
 };
 
 std::optional<BridgeCommand> parse_bridge_command(std::string_view name);

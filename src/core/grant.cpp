@@ -13,7 +13,7 @@ constexpr std::array kMainCapabilities{
     Capability::EventEmit,      Capability::PathOperations,      Capability::ImageMenuTrayResource,
     Capability::WindowQueries,  Capability::WebviewQueries,      Capability::ToggleMaximize,
     Capability::ToggleDevtools, Capability::CreateWebviewWindow, Capability::ShowWindow,
-    Capability::FocusWindow,    Capability::DestroyWindow,
+    Capability::FocusWindow,    Capability::DestroyWindow,       Capability::Notify,
 };
 }  // namespace
 

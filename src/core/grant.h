@@ -23,6 +23,8 @@ enum class Capability {
   ShowWindow,
   FocusWindow,
   DestroyWindow,
+  // A desktop notification of unread service messages.
+  Notify,
 };
 
 struct Grant {
@@ -32,7 +34,7 @@ struct Grant {
   bool allows(std::string_view label, Capability capability) const;
 };
 
-// The grant of the main window: the defaults and exactly four more operations.
+// The grant of the main window: the defaults and exactly five more operations.
 const Grant& main_window_grant();
 
 }  // namespace talvero

@@ -1,10 +1,13 @@
 // The pieces of the host's protocol with the page: close requests, the bridge, dropped files.
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "core/bridge_protocol.h"
 #include "core/close_request.h"
 #include "core/dropped_files.h"
 #include "core/grant.h"
+#include "core/unread_notice.h"
 
 namespace talvero {
 namespace {
@@ -43,14 +46,31 @@ TEST(Bridge, CommandsAndTheGrantTheyNeed) {
   EXPECT_EQ(parse_bridge_command("window.unsubscribeClose"), BridgeCommand::UnsubscribeClose);
   EXPECT_EQ(parse_bridge_command("window.destroy"), BridgeCommand::DestroyWindow);
   EXPECT_EQ(parse_bridge_command("drops.take"), BridgeCommand::TakeDroppedFiles);
+  EXPECT_EQ(parse_bridge_command("notify.unread"), BridgeCommand::NotifyUnread);
   EXPECT_EQ(parse_bridge_command("window.create"), std::nullopt);
   EXPECT_EQ(parse_bridge_command(""), std::nullopt);
 
   const auto& grant = main_window_grant();
   for (auto command : {BridgeCommand::SubscribeClose, BridgeCommand::UnsubscribeClose,
-                       BridgeCommand::DestroyWindow, BridgeCommand::TakeDroppedFiles}) {
+                       BridgeCommand::DestroyWindow, BridgeCommand::TakeDroppedFiles,
+                       BridgeCommand::NotifyUnread}) {
     EXPECT_TRUE(grant.allows("main", required_capability(command)));
     EXPECT_FALSE(grant.allows("other", required_capability(command)));
+  }
+}
+
+TEST(UnreadNotice, CarriesTheCountInTheLanguageAndNothingElse) {
+  auto zh = unread_notice(3, "zh");
+  ASSERT_TRUE(zh);
+  EXPECT_EQ(zh->summary, "客服有新消息");
+  EXPECT_EQ(zh->body, "3 条未读");
+  auto en = unread_notice(1, "en");
+  ASSERT_TRUE(en);
+  EXPECT_EQ(en->summary, "New message from service");
+  EXPECT_EQ(en->body, "1 unread message");
+  EXPECT_EQ(unread_notice(2, "en")->body, "2 unread messages");
+  for (double bad : {0.0, -1.0, 2.5, 100000.0, std::nan(""), double{INFINITY}}) {
+    EXPECT_FALSE(unread_notice(bad, "zh")) << bad;
   }
 }
 

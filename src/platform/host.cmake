@@ -41,6 +41,7 @@ add_library(talvero_webkitgtk STATIC
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/backend.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/bridge.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/bridge_script.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/desktop_notifications.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/downloads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/file_drops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/main_window.cpp

@@ -1,6 +1,6 @@
 // Fixtures of the host tests: a private home folder, WebKitWebDriver, and the window's X11 side.
 import { test as base } from '@playwright/test';
-import { execFile } from 'node:child_process';
+import { execFile, spawn } from 'node:child_process';
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -40,8 +40,18 @@ export const test = base.extend<HostFixtures>({
     await use(home);
     rmSync(home, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   },
+  // Every window gets a session bus of its own, so that nothing reaches the desktop of whoever
+  // runs the tests and the tests can stand in for the desktop's services.
   hostEnv: async ({ home }, use) => {
-    await use(hostEnvironment(home));
+    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--print-address=1'], {
+      stdio: ['ignore', 'pipe', 'ignore'],
+    });
+    const address = await new Promise<string>((resolve, reject) => {
+      bus.stdout.once('data', (chunk: Buffer) => resolve(chunk.toString().trim()));
+      bus.once('error', reject);
+    });
+    await use({ ...hostEnvironment(home), DBUS_SESSION_BUS_ADDRESS: address });
+    bus.kill();
   },
   openHost: async ({ hostEnv }, use) => {
     const port = await freePort();
@@ -130,4 +140,9 @@ export async function dropFileOnHost(file: string): Promise<void> {
 export async function windowProperty(window: string, property: string): Promise<string> {
   const { stdout } = await run('xprop', ['-id', window, property]);
   return stdout;
+}
+
+// Takes the keyboard focus away from the host window, as switching to another program would.
+export async function unfocusHost(): Promise<void> {
+  await run(join(buildDir, 'test-tools', 'x11-unfocus'), []);
 }

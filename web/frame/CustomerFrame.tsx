@@ -13,6 +13,7 @@ import {
   useSessionToken,
 } from '../core';
 import { MaterialLibraryView, type LibraryHandOver } from '../catalog';
+import { hostBridge, openSectionEvent } from '../host/bridge';
 import { ServiceChatView } from '../conversations';
 import { useLanguage } from '../i18n';
 import { AccountMenu } from './AccountMenu';
@@ -22,7 +23,7 @@ import { GuestSectionPanel } from './GuestSectionPanel';
 import { RenderFailureBoundary } from './RenderFailureBoundary';
 import { SectionHeading } from './SectionHeading';
 import { SignInPanel } from './SignInPanel';
-import { panelId, tabId, type AccountPane, type SectionKey } from './sections';
+import { panelId, sections, tabId, type AccountPane, type SectionKey } from './sections';
 import { TabBar } from './TabBar';
 
 // Returns true when the failure was an expired session and the frame took it over.
@@ -77,8 +78,10 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
   const signedIn = confirmed && token !== '';
   // Asynchronous callbacks read the section shown now, not the one of their render.
   const sectionRef = useRef(section);
+  const unreadRef = useRef(0);
   useLayoutEffect(() => {
     sectionRef.current = section;
+    unreadRef.current = unreadCount;
   });
 
   const onAuthFail = useCallback<AuthFailHandler>((failure) => {
@@ -123,7 +126,15 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
       const asked = getSessionToken();
       try {
         const answer = await apiRequest<{ count?: number }>('/conversations/unread');
-        if (getSessionToken() === asked) setUnreadCount(Number(answer?.count) || 0);
+        if (getSessionToken() !== asked) return;
+        const count = Number(answer?.count) || 0;
+        // A reply that comes while the customer looks elsewhere is announced on the desktop.
+        if (count > unreadRef.current && !document.hasFocus()) {
+          void hostBridge()
+            ?.notifyUnread(count, language)
+            .catch(() => undefined);
+        }
+        setUnreadCount(count);
       } catch (failure) {
         const now = getSessionToken();
         if (now === asked && !isTransientFailure(failure)) setUnreadCount(0);
@@ -190,6 +201,20 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
       setSection(target);
     });
   };
+
+  // A click on the desktop notification asks for the service section.
+  const goToRef = useRef<(target: SectionKey) => void>(() => undefined);
+  useLayoutEffect(() => {
+    goToRef.current = goTo;
+  });
+  useLayoutEffect(() => {
+    const onOpenSection = (event: Event) => {
+      const target = (event as CustomEvent<unknown>).detail;
+      if (sections.some((entry) => entry.key === target)) goToRef.current(target as SectionKey);
+    };
+    window.addEventListener(openSectionEvent, onOpenSection);
+    return () => window.removeEventListener(openSectionEvent, onOpenSection);
+  }, []);
 
   const openSignIn = (returnTo: SectionKey, state?: LibraryHandOver) => {
     setHandOver(state);

@@ -10,6 +10,7 @@ function installBridge(overrides: Partial<HostBridge> = {}): void {
     onCloseRequested: vi.fn(() => Promise.resolve(() => Promise.resolve())),
     destroyWindow: vi.fn(() => Promise.resolve()),
     takeDroppedFiles: vi.fn(() => Promise.resolve([])),
+    notifyUnread: vi.fn(() => Promise.resolve()),
     ...overrides,
   };
 }

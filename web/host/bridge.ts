@@ -19,7 +19,12 @@ export interface HostBridge {
   ): Promise<() => Promise<void>>;
   destroyWindow(): Promise<void>;
   takeDroppedFiles(): Promise<DroppedFileInfo[]>;
+  // A desktop notification of unread service messages; a click on it raises the window and
+  // sends the page the event `openSectionEvent` for the service section.
+  notifyUnread(count: number, language: string): Promise<void>;
 }
+
+export const openSectionEvent = 'talvero:open-section';
 
 declare global {
   interface Window {

@@ -5,6 +5,7 @@
 #include "core/bridge_protocol.h"
 #include "core/identity.h"
 #include "platform/webkitgtk/bridge_script.h"
+#include "platform/webkitgtk/desktop_notifications.h"
 
 namespace talvero::webkitgtk {
 
@@ -31,6 +32,21 @@ JSCValue* dropped_files_value(JSCContext* js, HostState& state) {
     g_object_unref(item);
   }
   return list;
+}
+
+// The notice a "notify.unread" message asks for, or none when its arguments are unusable.
+std::optional<UnreadNotice> requested_notice(JSCValue* message) {
+  auto* count = jsc_value_object_get_property(message, "count");
+  auto* language = jsc_value_object_get_property(message, "language");
+  std::optional<UnreadNotice> notice;
+  if (jsc_value_is_number(count) && jsc_value_is_string(language)) {
+    gchar* tag = jsc_value_to_string(language);
+    notice = unread_notice(jsc_value_to_double(count), tag);
+    g_free(tag);
+  }
+  g_object_unref(count);
+  g_object_unref(language);
+  return notice;
 }
 
 void reply_with(WebKitScriptMessageReply* reply, JSCValue* value) {
@@ -78,6 +94,15 @@ gboolean on_bridge_message(WebKitUserContentManager*, JSCValue* message,
     case BridgeCommand::TakeDroppedFiles:
       reply_with(reply, dropped_files_value(js, state));
       return TRUE;
+    case BridgeCommand::NotifyUnread: {
+      auto notice = requested_notice(message);
+      if (!notice) {
+        webkit_script_message_reply_return_error_message(reply, "bad notice");
+        return TRUE;
+      }
+      show_unread_notice(state, *notice);
+      break;
+    }
   }
   reply_with(reply, jsc_value_new_null(js));
   return TRUE;

@@ -8,7 +8,7 @@ const char kBridgeScript[] = R"JS((() => {
   const handler = window.webkit && window.webkit.messageHandlers &&
     window.webkit.messageHandlers.talvero;
   if (!handler) return;
-  const send = (command) => handler.postMessage({ command });
+  const send = (command, args) => handler.postMessage({ ...args, command });
   const closeHandlers = new Set();
 
   const bridge = {
@@ -32,6 +32,9 @@ const char kBridgeScript[] = R"JS((() => {
     destroyWindow: () => send('window.destroy').then(() => undefined),
     // The files of the latest drop onto the window: [{ name, size, type, url }].
     takeDroppedFiles: () => send('drops.take'),
+    // A desktop notification of unread service messages: the count only, never their text.
+    notifyUnread: (count, language) =>
+      send('notify.unread', { count, language }).then(() => undefined),
   };
   Object.defineProperty(window, 'talvero', { value: Object.freeze(bridge) });
 

@@ -32,6 +32,11 @@ struct HostState {
   GtkWidget* window = nullptr;
   WebKitWebView* view = nullptr;
   bool page_loaded_once = false;
+  // The desktop notification of unread messages: the session bus once used, the id of the
+  // notice shown (replaced by the next one) and the subscription to its clicks.
+  GDBusConnection* session_bus = nullptr;
+  guint32 notice_id = 0;
+  guint action_subscription = 0;
   // Set when the window closed because the webview could not start.
   std::optional<RunResult> outcome;
 };

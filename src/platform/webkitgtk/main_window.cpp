@@ -4,6 +4,7 @@
 
 #include "core/bridge_protocol.h"
 #include "platform/webkitgtk/bridge.h"
+#include "platform/webkitgtk/desktop_notifications.h"
 #include "platform/webkitgtk/file_drops.h"
 
 namespace talvero::webkitgtk {
@@ -76,6 +77,7 @@ void on_automation_close(WebKitWebView*, gpointer data) {
 void on_window_destroyed(GtkWidget*, gpointer data) {
   auto& state = *static_cast<HostState*>(data);
   abandon_close_question(state);
+  stop_notifications(state);
   state.window = nullptr;
   state.view = nullptr;
   gtk_main_quit();
@@ -152,6 +154,7 @@ void open_main_window(HostState& state) {
   state.view = create_view(state);
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state.view));
   watch_file_drops(state);
+  watch_window_focus(state);
   g_signal_connect(window, "delete-event", G_CALLBACK(on_close_requested), &state);
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), &state);
 
