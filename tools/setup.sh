@@ -15,6 +15,7 @@ packages=(
   libopencv-dev libfaiss-dev
   # the window under test, and the browser of the interface tests
   xvfb xauth fonts-noto-cjk webkit2gtk-driver libgl1-mesa-dri x11-utils xdotool imagemagick
+  dbus-daemon
   chromium
 )
 if [[ "${1:-}" == "--bench" ]]; then
