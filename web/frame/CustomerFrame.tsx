@@ -12,9 +12,10 @@ import {
   usePollingLoop,
   useSessionToken,
 } from '../core';
-import { MaterialLibraryView, type LibraryHandOver } from '../catalog';
+import { MaterialLibraryView, type LibraryHandOver, type PhotoSearchHost } from '../catalog';
 import { hostBridge, openSectionEvent } from '../host/bridge';
 import { ServiceChatView } from '../conversations';
+import { RecognitionDialog } from '../recognition';
 import { useLanguage } from '../i18n';
 import { AccountMenu } from './AccountMenu';
 import { CustomerHomePage } from './CustomerHomePage';
@@ -41,6 +42,12 @@ const unreadPollMs = 6_000;
 function scrollToTop() {
   document.querySelector('.customer-app')?.scrollTo({ top: 0, behavior: 'instant' });
   window.scrollTo({ top: 0, behavior: 'instant' });
+}
+
+// The library's photo search, in the language shown.
+function PhotoSearch({ onClose, onOpenSurface }: PhotoSearchHost) {
+  const zh = useLanguage() === 'zh';
+  return <RecognitionDialog zh={zh} onClose={onClose} onOpenSurface={onOpenSurface} />;
 }
 
 // Where the focus goes when what held it left with the old page: the sign-in panel's phone
@@ -309,6 +316,7 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
           onLogin={(state) => openSignIn('browse', state)}
           onCart={setCartCount}
           onAuthFail={onAuthFail}
+          PhotoSearch={PhotoSearch}
         />
       );
     }

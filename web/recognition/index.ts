@@ -1,0 +1,2 @@
+// What the frame uses of the visual pattern search.
+export { RecognitionDialog, type RecognitionDialogProps } from './RecognitionDialog';
