@@ -27,3 +27,6 @@ node bench/translator/run.mjs
 
 printf '\n== local core API\n'
 devserver/bench/run.sh "$build"
+
+printf '\n== visual search (engine and peer, dev and report splits)\n'
+bench/recognition/run.sh "$build"

@@ -19,7 +19,9 @@ packages=(
   chromium
 )
 if [[ "${1:-}" == "--bench" ]]; then
-  packages+=(wrk nginx-light hyperfine valgrind curl python3)
+  packages+=(wrk nginx-light hyperfine valgrind curl python3
+    # real surface photographs for the visual search evaluation
+    gimp-data openarena-081-textures)
 fi
 
 missing=()

@@ -1,10 +1,12 @@
 // Visual search evaluation: the engine and the peer on the same queries, in the same run.
 //
-//   talvero-recognition-eval TEXTURES OUT [--grown N] [--queries N] [--splits dev,report]
+//   talvero-recognition-eval TEXTURES OUT [--fill N] [--queries N] [--splits dev,report]
 //
 // Catalogue: the demo catalogue's pictures, the real surface photographs of TEXTURES that a
-// hash of their name puts in the catalogue (the rest are negatives), and N generated patterns
-// as distractors. Two splits with their own seeds and their own halves of the photographs:
+// hash of their name puts in the catalogue (the rest are negatives), and generated patterns
+// as distractors up to N pictures.
+// TALVERO_EVAL_DEBUG=1 prints each whole photo's candidates; TALVERO_EVAL_DUMP=1 writes every
+// seventh photo to OUT. Two splits with their own seeds and their own halves of the photographs:
 // dev (for tuning) and report. Writes OUT/report-<split>.md and OUT/terms-<split>.csv.
 #include <algorithm>
 #include <atomic>
@@ -82,7 +84,7 @@ struct Catalogue {
   std::vector<Picture> negatives;  // never indexed
 };
 
-Catalogue load_catalogue(const fs::path& textures, size_t grown) {
+Catalogue load_catalogue(const fs::path& textures, size_t fill) {
   Catalogue c;
   std::set<std::string> seen;
   for (auto& spec : seed::demo_patterns()) {
@@ -119,7 +121,7 @@ Catalogue load_catalogue(const fs::path& textures, size_t grown) {
     Picture p{"real:" + name, std::string(png.begin(), png.end()), image, int((h >> 8) % 2)};
     (h % 5 == 0 ? c.negatives : c.pictures).push_back(std::move(p));
   }
-  for (size_t n = 1; n <= grown; ++n) {
+  for (size_t n = 1; c.pictures.size() < fill; ++n) {
     auto g = seed::grown_pattern(n);
     std::string bytes = seed::encode_jpeg(seed::render_texture(g.texture, 300, 400), 85);
     c.pictures.push_back({"grown:" + g.code, bytes, decode(bytes), -1});
@@ -370,18 +372,18 @@ void report(std::ostream& out, const std::string& split, const Catalogue& c, siz
 
 int main(int argc, char** argv) {
   if (argc < 3) {
-    std::cerr << "usage: talvero-recognition-eval TEXTURES OUT [--grown N] [--queries N] "
+    std::cerr << "usage: talvero-recognition-eval TEXTURES OUT [--fill N] [--queries N] "
                  "[--splits dev,report] [--no-peer]\n";
     return 2;
   }
   fs::path textures = argv[1], out_dir = argv[2];
-  size_t grown = 0, wholes = 160;
+  size_t fill = 0, wholes = 160;
   std::string splits = "dev,report";
   bool with_peer = true;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
-    if (a == "--grown" && i + 1 < argc)
-      grown = std::stoul(argv[++i]);
+    if (a == "--fill" && i + 1 < argc)
+      fill = std::stoul(argv[++i]);
     else if (a == "--queries" && i + 1 < argc)
       wholes = std::stoul(argv[++i]);
     else if (a == "--splits" && i + 1 < argc)
@@ -390,7 +392,7 @@ int main(int argc, char** argv) {
       with_peer = false;
   }
   fs::create_directories(out_dir);
-  auto c = load_catalogue(textures, grown);
+  auto c = load_catalogue(textures, fill);
   std::cerr << c.pictures.size() << " catalogue pictures, " << c.negatives.size() << " negatives\n";
   auto engine = build_engine(c);
   std::cerr << "engine index built in " << engine.build_seconds << " s\n";

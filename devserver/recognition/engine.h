@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -29,6 +30,14 @@ inline constexpr uint64_t kMaxPhotoPixels = 50'000'000;
 inline constexpr double kMatchThreshold = 50;
 
 enum class PhotoError { kUndecodable, kTooManyPixels };
+
+// A picture decoded for the catalogue's own use (previews made on import): 8-bit RGB rows, its
+// long side reduced to at most `max_long_side`. Refuses what a search refuses.
+struct DecodedPicture {
+  int width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+std::optional<DecodedPicture> decode_picture(std::string_view bytes, int max_long_side);
 
 // Describes a catalogue picture (JPEG, PNG or WebP): its keypoints and colour, the part that is
 // computed once per picture and persisted by the caller. nullopt when it cannot be decoded.

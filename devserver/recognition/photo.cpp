@@ -120,3 +120,22 @@ std::variant<Decoded, PhotoError> decode_photo(std::string_view bytes, int wante
 }
 
 }  // namespace talvero::recognition::detail
+
+namespace talvero::recognition {
+
+std::optional<DecodedPicture> decode_picture(std::string_view bytes, int max_long_side) {
+  auto decoded = detail::decode_photo(bytes, max_long_side);
+  auto* photo = std::get_if<detail::Decoded>(&decoded);
+  if (!photo) return std::nullopt;
+  cv::Mat m = photo->bgr;
+  if (std::max(m.cols, m.rows) > max_long_side) {
+    double f = double(max_long_side) / std::max(m.cols, m.rows);
+    cv::resize(m, m, cv::Size(), f, f, cv::INTER_AREA);
+  }
+  DecodedPicture out{m.cols, m.rows, std::vector<uint8_t>(size_t(m.cols) * m.rows * 3)};
+  cv::Mat rgb(m.rows, m.cols, CV_8UC3, out.rgb.data());
+  cv::cvtColor(m, rgb, cv::COLOR_BGR2RGB);
+  return out;
+}
+
+}  // namespace talvero::recognition

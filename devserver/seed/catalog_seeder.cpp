@@ -56,11 +56,6 @@ Pictures make_pictures(const PatternSpec& spec, double scale) {
   return out;
 }
 
-std::string asset_path(const std::string& id, std::string_view kind, int n) {
-  return "/api/v1/catalog/materials/" + id + "/assets/" + std::string(kind) + "/" +
-         std::to_string(n);
-}
-
 std::string media_path(const std::string& sha) {
   return "/api/v1/media/assets/" + sha;
 }
@@ -133,6 +128,11 @@ std::string search_text_of(const PatternSpec& spec) {
 }
 
 }  // namespace
+
+std::string asset_path(const std::string& id, std::string_view kind, int n) {
+  return "/api/v1/catalog/materials/" + id + "/assets/" + std::string(kind) + "/" +
+         std::to_string(n);
+}
 
 std::string pattern_id_of(std::string_view code) {
   return "material-" + sha256_hex("talvero-demo/" + std::string(code)).substr(0, 24);

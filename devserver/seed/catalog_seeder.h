@@ -15,6 +15,9 @@ struct SeedOptions {
 // Does nothing when the catalogue is already there.
 void seed_catalog(store::Database& db, const store::BlobStore& blobs, const SeedOptions& options);
 
+// The path of a pattern's picture or original: kind preview, hd or original, number n.
+std::string asset_path(const std::string& id, std::string_view kind, int n);
+
 // The id under which a demo pattern code is published.
 std::string pattern_id_of(std::string_view code);
 

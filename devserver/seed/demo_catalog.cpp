@@ -237,8 +237,9 @@ std::vector<PatternSpec> build() {
                          "Straight-Grain White Oak", kNaturalWood, kLight, "肤感",
                          wood(108, kOakA, kOakB, 18)));
   // Matched-grain home line.
+  // One picture under two series: the floor line's smoked wood, offered for furniture.
   p.push_back(home_wood("TV-MH-201", "smoked-wood", "烟熏木纹", "Smoked Wood", kBrown, kDark,
-                        kSynced, "同步压纹", wood(201, kSmokedA, kSmokedB, 12)));
+                        kSynced, "同步压纹", wood(101, kSmokedA, kSmokedB, 9)));
   p.push_back(home_wood("TV-MH-202", "grey-brown-wood", "灰褐木纹", "Grey-Brown Wood", kTaupe,
                         kMedium, kFineGrain, "哑光", wood(202, kTaupeA, kTaupeB, 14)));
   p.push_back(home_wood("TV-MH-203", "straight-grain-white-oak", "直纹白橡",
@@ -279,7 +280,7 @@ std::vector<PatternSpec> build() {
   p.push_back(stone_pattern("TV-ST-306", "beige-travertine-worktop", "米白洞石", "Beige Travertine",
                             &kStone, kWorktop, kBeige, kLight, kPore, "柔光",
                             stone(Family::kTravertine, 306, kTravertine, kTravertinePore, 7, 0)));
-  // Brushed metal.
+  // Brushed metal; the mirror finish shares the brushed one's picture.
   constexpr Rgb kChampagne{0.82f, 0.7f, 0.48f}, kChampagneDark{0.62f, 0.5f, 0.32f};
   constexpr Rgb kSilverC{0.76f, 0.77f, 0.79f}, kSilverDark{0.56f, 0.57f, 0.6f};
   p.push_back(metal_pattern("TV-ML-401", "champagne-gold-brushed", "香槟金拉丝",
@@ -290,26 +291,26 @@ std::vector<PatternSpec> build() {
                             metal(402, kSilverC, kSilverDark)));
   p.push_back(metal_pattern("TV-ML-403", "champagne-gold-mirror", "香槟金拉丝",
                             "Champagne Gold Brushed", kGold, "镜面",
-                            metal(403, kChampagne, kChampagneDark)));
+                            metal(401, kChampagne, kChampagneDark)));
   p.push_back(metal_pattern("TV-ML-404", "matte-silver", "哑光银拉丝", "Matte Silver Brushed",
                             kSilver, "哑光", metal(404, kSilverC, kSilverDark)));
-  // Urban texture.
+  // Urban texture: the concrete finishes share one picture, the sandstone is the stone line's.
   p.push_back(stone_pattern("TV-UB-501", "light-grey-concrete", "浅灰水泥", "Light Grey Concrete",
                             &kUrban, kPanel, kLightGrey, kLight, kSandy, "哑光",
                             stone(Family::kConcrete, 501, kConcrete, kConcreteDark, 1)));
   p.push_back(stone_pattern("TV-UB-502", "light-grey-concrete-soft", "浅灰水泥",
                             "Light Grey Concrete", &kUrban, kPanel, kLightGrey, kLight, kSandy,
-                            "肤感", stone(Family::kConcrete, 502, kConcrete, kConcreteDark, 1)));
+                            "肤感", stone(Family::kConcrete, 501, kConcrete, kConcreteDark, 1)));
   p.push_back(stone_pattern("TV-UB-503", "fine-sandstone", "细沙纹石", "Fine Sandstone", &kUrban,
                             kPanel, kSand, kMedium, kSandy, "哑光",
-                            stone(Family::kSandstone, 503, kSandstone, kSandstoneDark, 4, 0)));
+                            stone(Family::kSandstone, 304, kSandstone, kSandstoneDark, 6, 0)));
   p.push_back(stone_pattern("TV-UB-504", "slate-texture", "岩板石纹", "Slate Texture", &kUrban,
                             kPanel, kDarkGrey, kDark, kVein, "哑光",
                             stone(Family::kStone, 504, kSlate, kSlateVein, 5, 40)));
   p.push_back(stone_pattern("TV-UB-505", "grey-brown-concrete", "浅灰水泥", "Light Grey Concrete",
                             &kUrban, kSurface, kGrey, kMedium, kSandy, "柔光",
                             stone(Family::kConcrete, 505, kConcreteDark, kTaupeB, 1)));
-  // Solid colours.
+  // Solid colours. Finishes of one colour share its picture (variants in visual search).
   p.push_back(solid_pattern("TV-SD-601", "light-grey-solid", "浅灰纯色", "Light Grey Solid",
                             kLightGrey, kLight, "哑光", {0.78f, 0.78f, 0.77f}));
   p.push_back(solid_pattern("TV-SD-602", "warm-white-solid", "暖白纯色", "Warm White Solid",
@@ -329,13 +330,13 @@ std::vector<PatternSpec> build() {
   p.push_back(solid_pattern("TV-SD-609", "cream-white", "奶油白", "Cream White", kCream, kLight,
                             "哑光", {0.96f, 0.93f, 0.84f}));
   p.push_back(solid_pattern("TV-SD-610", "light-grey-solid-soft", "浅灰纯色", "Light Grey Solid",
-                            kLightGrey, kLight, "肤感", {0.8f, 0.8f, 0.79f}));
+                            kLightGrey, kLight, "肤感", {0.78f, 0.78f, 0.77f}));
   p.push_back(solid_pattern("TV-SD-611", "cream-white-gloss", "奶油白", "Cream White", kWhite,
-                            kLight, "亮光", {0.97f, 0.95f, 0.88f}));
+                            kLight, "亮光", {0.96f, 0.93f, 0.84f}));
   p.push_back(solid_pattern("TV-SD-612", "graphite-black-soft", "石墨黑", "Graphite Black", kBlack,
-                            kDark, "肤感", {0.12f, 0.12f, 0.13f}));
+                            kDark, "肤感", {0.13f, 0.13f, 0.14f}));
   p.push_back(solid_pattern("TV-SD-613", "warm-white-satin", "暖白纯色", "Warm White Solid",
-                            kWarmWhite, kLight, "柔光", {0.94f, 0.92f, 0.86f}));
+                            kWarmWhite, kLight, "柔光", {0.95f, 0.93f, 0.88f}));
 
   // Originals on the lead patterns: PNG, the stone worktop's as TIFF.
   for (std::string_view code :

@@ -1,5 +1,7 @@
 #include "staff/console.h"
 
+#include <charconv>
+#include <filesystem>
 #include <functional>
 #include <map>
 
@@ -11,6 +13,7 @@
 #include "core/stages.h"
 #include "core/texts.h"
 #include "core/validate.h"
+#include "seed/catalog_growth.h"
 #include "seed/demo_history.h"
 #include "service/attachment_check.h"
 #include "store/accounts_store.h"
@@ -225,6 +228,68 @@ int demo(App& app, const std::vector<std::string>& a, std::ostream& out, std::os
   return 0;
 }
 
+int grow(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  size_t n = 0;
+  auto [end, ec] = std::from_chars(a[0].data(), a[0].data() + a[0].size(), n);
+  if (ec != std::errc() || end != a[0].data() + a[0].size() || n == 0 || n > 1'000'000) {
+    err << "grow-catalog takes a count from 1 to 1000000\n";
+    return 2;
+  }
+  seed::grow_catalog(app.db(), app.blobs(), n);
+  out << "added " << n << " generated patterns; the catalogue holds "
+      << store::CatalogStore(app.db()).pattern_count() << "\n";
+  return 0;
+}
+
+int import(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  auto p = parse(a);
+  if (p.positional.size() != 1 || !std::filesystem::is_directory(p.positional[0])) {
+    err << "import-patterns takes a folder of PNG, JPEG or WebP pictures\n";
+    return 2;
+  }
+  auto done = seed::import_patterns(app.db(), app.blobs(), p.positional[0], p.options["series"]);
+  size_t added = 0;
+  for (auto& o : done) {
+    if (o.id.empty())
+      err << o.file << ": skipped, " << o.note << "\n";
+    else
+      out << o.file << "\t" << o.id << "\n", ++added;
+  }
+  size_t indexed = app.parts().recognition.refresh();
+  out << "imported " << added << " patterns; " << indexed << " records indexed for visual search\n";
+  return 0;
+}
+
+int search(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  auto p = parse(a);
+  std::string mode = p.options.count("mode") ? p.options["mode"] : "auto";
+  if (p.positional.size() != 1 || (mode != "auto" && mode != "whole")) {
+    err << "search takes a photo and --mode auto or whole\n";
+    return 2;
+  }
+  std::ifstream in(p.positional[0], std::ios::binary);
+  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  service::SearchInput input{std::string(service::sniff_mime(bytes)),
+                             bytes,
+                             mode == "auto" ? recognition::Mode::kAuto : recognition::Mode::kWhole,
+                             {}};
+  app.parts().recognition.refresh();
+  auto answer = app.parts().recognition.search(std::move(input), "staff");
+  if (report(answer, err)) return 1;
+  for (size_t i = 0; i < answer->regions.size(); ++i) {
+    auto& r = answer->regions[i];
+    out << "region " << i + 1 << " [" << r.box.x << ", " << r.box.y << ", " << r.box.width << ", "
+        << r.box.height << "]\n";
+    for (auto& c : r.candidates)
+      out << "  " << c.similarity << "\t" << c.ref.code << "\t" << c.ref.series << "\t" << c.ref.id
+          << (c.variants.size() > 1 ? "\t+" + std::to_string(c.variants.size() - 1) + " variants"
+                                    : "")
+          << "\n";
+  }
+  out << answer->regions.size() << " regions in " << answer->elapsed_ms << " ms\n";
+  return 0;
+}
+
 const std::map<std::string, Command>& commands() {
   static const std::map<std::string, Command> kCommands{
       {"customers", {"customers", 0, list_customers}},
@@ -250,6 +315,9 @@ const std::map<std::string, Command>& commands() {
         2, create_quote}},
       {"notify", {"notify <phone> <title> <body> [--order ORDER_ID]", 3, write_notification}},
       {"demo", {"demo <phone> [--pin PIN]", 1, demo}},
+      {"grow-catalog", {"grow-catalog <count>", 1, grow}},
+      {"import-patterns", {"import-patterns <folder> [--series KEY]", 1, import}},
+      {"search", {"search <photo> [--mode auto|whole]", 1, search}},
   };
   return kCommands;
 }

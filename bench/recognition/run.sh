@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Visual search accuracy and speed: the engine and the peer on the same rendered photos.
+#   bench/recognition/run.sh [BUILD_DIR]            dev and report splits, 1,000 pictures indexed
+#   bench/recognition/run.sh [BUILD_DIR] --scale N  N generated patterns through the server's
+#                                                   own commands (grow-catalog, index, search)
+# The evaluation set is regenerated from the installed texture packages every time (fixed
+# seeds); setup.sh --bench installs them.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+build=${1:-build}
+shift || true
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+
+if [[ "${1:-}" == "--scale" ]]; then
+  cmake --build "$build" -j2 --target talvero-core-dev >/dev/null
+  echo "| indexed | grow-catalog | index build per pattern | peak memory | vectors | whole p50 / p95 | top-1 |"
+  echo "|---|---|---|---|---|---|---|"
+  python3 bench/recognition/scale.py "$build/talvero-core-dev" "$work/data" "${2:?count}"
+  exit 0
+fi
+
+cmake --build "$build" -j2 --target talvero-recognition-eval >/dev/null
+python3 bench/recognition/extract_textures.py "$work/textures"
+# Generated patterns fill the catalogue up to 1,000 indexed pictures.
+"$build/talvero-recognition-eval" "$work/textures" "$work/out" --fill 1000 "${@}"

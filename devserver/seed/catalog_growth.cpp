@@ -1,0 +1,185 @@
+#include "seed/catalog_growth.h"
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <atomic>
+#include <fstream>
+#include <thread>
+
+#include "core/ids.h"
+#include "core/validate.h"
+#include "recognition/engine.h"
+#include "seed/catalog_seeder.h"
+#include "seed/codec.h"
+#include "seed/grown_catalog.h"
+#include "service/attachment_check.h"
+#include "store/catalog_store.h"
+
+namespace talvero::seed {
+namespace {
+
+using Json = nlohmann::json;
+
+constexpr std::string_view kImportedSeries = "imported";
+constexpr std::string_view kImportedSeriesZh = "导入花色";
+constexpr std::string_view kImportedSeriesEn = "Imported patterns";
+constexpr int kHdSide = 800;  // imported pictures: hd long side; the preview is half of it
+
+struct Stored {
+  std::string sha, mime;
+  int64_t bytes = 0;
+};
+
+struct NewPattern {
+  std::string id, code, zh, en, series, series_zh, series_en;
+  Stored preview, hd, original;
+  std::string original_name;
+};
+
+Stored store_blob(const store::BlobStore& blobs, const std::string& bytes, std::string mime) {
+  return {blobs.put(bytes), std::move(mime), static_cast<int64_t>(bytes.size())};
+}
+
+std::string slug_of(const std::string& code) {
+  std::string out;
+  for (char c : ascii_lower(code)) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  return out;
+}
+
+void insert(store::CatalogStore& catalog, const NewPattern& p) {
+  Json record{{"id", p.id},
+              {"slug", slug_of(p.code)},
+              {"code", p.code},
+              {"name", {{"zh", p.zh}, {"en", p.en}}},
+              {"series", p.series},
+              {"seriesLabel", p.series_zh},
+              {"seriesLabelEn", p.series_en},
+              {"category", "surface"},
+              {"categoryLabel", "饰面面材"},
+              {"colorFamily", ""},
+              {"colorFamilyLabel", ""},
+              {"shade", ""},
+              {"texture", ""},
+              {"textureLabel", ""},
+              {"finish", ""},
+              {"materials", Json::array()},
+              {"applications", Json::array()},
+              {"thickness", Json::array()},
+              {"sheetSizes", Json::array({{{"width", 1220}, {"height", 2440}, {"unit", "mm"}}})},
+              {"steelOptions", Json::array()},
+              {"thumbnail", asset_path(p.id, "preview", 0)},
+              {"fullSheetImage", asset_path(p.id, "hd", 0)},
+              {"originals", Json::array({{{"url", asset_path(p.id, "original", 0)},
+                                          {"sha256", p.original.sha},
+                                          {"bytes", p.original.bytes},
+                                          {"name", p.original_name}}})},
+              {"sourceVerified", true},
+              {"verificationStatus", "pending"},
+              {"needsReview", Json::array()}};
+  std::string search = ascii_lower(p.code + " " + p.zh + " " + p.en + " " + p.series + " " +
+                                   p.series_zh + " " + p.series_en);
+  int64_t row =
+      catalog.insert_pattern({p.id, slug_of(p.code), p.series, search, record.dump(), false, "[]"});
+  for (auto* b : {&p.preview, &p.hd, &p.original})
+    catalog.add_blob({b->sha, b->mime, b->bytes, ""});
+  catalog.add_pattern_asset(row, "preview", 0, p.preview.sha, "");
+  catalog.add_pattern_asset(row, "hd", 0, p.hd.sha, "");
+  catalog.add_pattern_asset(row, "original", 0, p.original.sha, p.original_name);
+}
+
+Image image_of(const recognition::DecodedPicture& d) {
+  Image im(d.width, d.height);
+  std::copy(d.rgb.begin(), d.rgb.end(), im.px.begin());
+  return im;
+}
+
+}  // namespace
+
+size_t grow_catalog(store::Database& db, const store::BlobStore& blobs, size_t count) {
+  store::CatalogStore catalog(db);
+  auto first = static_cast<uint64_t>(catalog.pattern_count()) + 1;
+  std::vector<NewPattern> made(count);
+  std::atomic<size_t> next{0};
+  // Pictures are written to the blob store as they are made; records wait for one transaction.
+  auto work = [&] {
+    for (size_t i; (i = next++) < count;) {
+      auto g = grown_pattern(first + i);
+      Image hd = render_texture(g.texture, 300, 400), preview = half(hd);
+      auto& p = made[i];
+      p.id = "material-" + sha256_hex("talvero-grown/" + g.code).substr(0, 24);
+      p.code = g.code;
+      p.zh = g.zh;
+      p.en = g.en;
+      p.series = kGrownSeries;
+      p.series_zh = kGrownSeriesZh;
+      p.series_en = kGrownSeriesEn;
+      p.hd = store_blob(blobs, encode_jpeg(hd, 85), "image/jpeg");
+      p.preview = store_blob(blobs, encode_jpeg(preview, 82), "image/jpeg");
+      p.original = store_blob(blobs, encode_png(preview), "image/png");
+      p.original_name = ascii_lower(g.code) + "-original.png";
+    }
+  };
+  std::vector<std::thread> workers(std::max(1u, std::thread::hardware_concurrency()));
+  for (auto& t : workers) t = std::thread(work);
+  for (auto& t : workers) t.join();
+  db.write([&] {
+    for (auto& p : made) insert(catalog, p);
+  });
+  return count;
+}
+
+std::vector<ImportOutcome> import_patterns(store::Database& db, const store::BlobStore& blobs,
+                                           const std::filesystem::path& dir,
+                                           const std::string& series) {
+  std::vector<std::filesystem::path> files;
+  for (auto& e : std::filesystem::directory_iterator(dir))
+    if (e.is_regular_file()) files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::string key = series.empty() ? std::string(kImportedSeries) : series;
+  std::vector<ImportOutcome> out;
+  std::vector<NewPattern> made;
+  store::CatalogStore catalog(db);
+  for (auto& path : files) {
+    std::string ext = ascii_lower(path.extension().string());
+    if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".webp") continue;
+    ImportOutcome o{path.filename().string(), "", ""};
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    std::string mime(service::sniff_mime(bytes));
+    auto picture =
+        mime.starts_with("image/") ? recognition::decode_picture(bytes, kHdSide) : std::nullopt;
+    if (!picture) {
+      o.note = "not a picture that can be decoded";
+      out.push_back(o);
+      continue;
+    }
+    NewPattern p;
+    p.code = path.stem().string();
+    p.id = "material-" + sha256_hex("talvero-import/" + key + "/" + p.code).substr(0, 24);
+    if (catalog.visible(p.id) ||
+        std::any_of(made.begin(), made.end(), [&](auto& m) { return m.id == p.id; })) {
+      o.note = "already imported";
+      out.push_back(o);
+      continue;
+    }
+    p.zh = p.en = p.code;
+    p.series = key;
+    p.series_zh = series.empty() ? std::string(kImportedSeriesZh) : key;
+    p.series_en = series.empty() ? std::string(kImportedSeriesEn) : key;
+    Image hd = image_of(*picture);
+    p.hd = store_blob(blobs, encode_jpeg(hd, 88), "image/jpeg");
+    p.preview = store_blob(blobs, encode_jpeg(half(hd), 82), "image/jpeg");
+    p.original = store_blob(blobs, bytes, mime);
+    p.original_name = path.filename().string();
+    o.id = p.id;
+    made.push_back(std::move(p));
+    out.push_back(o);
+  }
+  db.write([&] {
+    for (auto& p : made) insert(catalog, p);
+  });
+  return out;
+}
+
+}  // namespace talvero::seed
