@@ -104,8 +104,9 @@ export async function requestClose(window: string): Promise<void> {
   await run(join(buildDir, 'test-tools', 'x11-close'), [window]);
 }
 
-// Drags a file from another program onto the middle of the host window.
-export async function dropFileOnHost(file: string): Promise<void> {
+// Drags a file from another program onto the host window, by default onto its middle; the
+// pointer rests on the target for a few moves, so that the page sees it hover before the drop.
+export async function dropFileOnHost(file: string, [x, y]: [number, number] = [680, 450]) {
   const source = Background.start(join(buildDir, 'test-tools', 'x11-drag-source'), [file]);
   try {
     await waitUntil(async () => {
@@ -120,14 +121,17 @@ export async function dropFileOnHost(file: string): Promise<void> {
     await pointer('mousemove', '1500', '200');
     await pointer('mousedown', '1');
     // A drag starts only after the pointer has moved a few steps.
-    for (const [x, y] of [
+    const steps: [number, number][] = [
       [1480, 210],
       [1400, 250],
       [1200, 300],
-      [900, 400],
-      [680, 450],
-    ]) {
-      await pointer('mousemove', String(x), String(y));
+      [(1200 + x) / 2, (300 + y) / 2],
+      [x + 6, y + 4],
+      [x + 2, y + 1],
+      [x, y],
+    ];
+    for (const [px, py] of steps) {
+      await pointer('mousemove', String(Math.round(px)), String(Math.round(py)));
       await new Promise((r) => setTimeout(r, 150));
     }
     await pointer('mouseup', '1');

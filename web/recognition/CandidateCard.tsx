@@ -1,3 +1,4 @@
+import { Fragment } from 'preact';
 import { MaterialImage } from '../catalog';
 import { getServerBase } from '../core';
 import type { MaterialRef, RecognitionCandidate } from './recognitionResult';
@@ -8,9 +9,16 @@ export interface CandidateCardProps {
   onOpen: (id: string) => void;
 }
 
-function variantLabel(variant: MaterialRef, zh: boolean): string {
+// Code, series and steel plate, each a text of its own so that the translator can look up the
+// catalogue words among them.
+function variantLabel(variant: MaterialRef, zh: boolean) {
   const steel = variant.steelPlate || (zh ? '钢板待确认' : 'Steel pending');
-  return [variant.code, variant.series, steel].join(' · ');
+  return [variant.code, variant.series, steel].map((piece, index) => (
+    <Fragment key={index}>
+      {index > 0 && ' · '}
+      {piece}
+    </Fragment>
+  ));
 }
 
 // One found pattern: its picture, code, series, steel plate, similarity, and its records under

@@ -42,8 +42,22 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
   return FALSE;
 }
 
-gboolean refuse_permission(WebKitWebView*, WebKitPermissionRequest* request, gpointer) {
-  webkit_permission_request_deny(request);
+// The camera for the visual search: video only, asked by the window's own document (the user
+// pressed "use camera" there). Every other request is refused.
+gboolean decide_permission(WebKitWebView* view, WebKitPermissionRequest* request, gpointer) {
+  const char* uri = webkit_web_view_get_uri(view);
+  bool camera_only = WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request) &&
+                     webkit_user_media_permission_is_for_video_device(
+                         WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
+                     !webkit_user_media_permission_is_for_audio_device(
+                         WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request)) &&
+                     !webkit_user_media_permission_is_for_display_device(
+                         WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request));
+  if (camera_only && uri != nullptr && is_private_origin_document(uri)) {
+    webkit_permission_request_allow(request);
+  } else {
+    webkit_permission_request_deny(request);
+  }
   return TRUE;
 }
 
@@ -90,8 +104,12 @@ WebKitWebView* create_view(HostState& state) {
       "enable-developer-extras", FALSE,                            //
       "javascript-can-open-windows-automatically", FALSE,          //
       "enable-back-forward-navigation-gestures", FALSE,            //
-      "enable-media-stream", FALSE,                                //
+      "enable-media-stream", TRUE,                                 // the camera, see below
       "enable-write-console-messages-to-stdout", FALSE, nullptr);  // the client writes no log
+  // The test build films a generated picture instead of a camera that a test machine lacks.
+  if (state.options.allow_automation) {
+    g_object_set(settings, "enable-mock-capture-devices", TRUE, nullptr);
+  }
   auto* content = create_bridge(state);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.context, "user-content-manager",
@@ -100,7 +118,7 @@ WebKitWebView* create_view(HostState& state) {
   g_object_unref(content);
   g_object_unref(settings);
   g_signal_connect(view, "decide-policy", G_CALLBACK(on_decide_policy), &state);
-  g_signal_connect(view, "permission-request", G_CALLBACK(refuse_permission), nullptr);
+  g_signal_connect(view, "permission-request", G_CALLBACK(decide_permission), nullptr);
   g_signal_connect(view, "create", G_CALLBACK(no_new_windows), nullptr);
   g_signal_connect(view, "load-changed", G_CALLBACK(on_load_changed), &state);
   g_signal_connect(view, "web-process-terminated", G_CALLBACK(on_web_process_terminated), &state);
