@@ -102,7 +102,7 @@ test.describe('the service chat against the local core API', () => {
     await chip.click();
     const download = await downloading;
     expect(download.suggestedFilename()).toBe('quote.pdf');
-    expect(readFileSync((await download.path()))).toEqual(pdf);
+    expect(readFileSync(await download.path())).toEqual(pdf);
     await expectNoAxeViolations(page);
 
     // With the server away the message is kept; its retry is stored exactly once.

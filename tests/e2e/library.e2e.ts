@@ -114,7 +114,7 @@ test.describe('the pattern library against the local core API', () => {
     await back.getByRole('button', { name: '下载原文件' }).first().click();
     const download = await downloading;
     expect(download.suggestedFilename()).toBe(original.name);
-    const saved = readFileSync((await download.path())!);
+    const saved = readFileSync(await download.path());
     expect(saved.byteLength).toBe(original.bytes);
     expect(createHash('sha256').update(saved).digest('hex')).toBe(original.sha256);
     await expect(back.getByRole('status')).toHaveText(/^源文件大小与 SHA256 核验通过/);
