@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
 #include <map>
 #include <thread>
 
@@ -33,6 +34,12 @@ int even(double v) {
   return std::max(8, static_cast<int>(v) / 2 * 2);
 }
 
+// How many times a picture must be enlarged to make an uncompressed RGB scan of 32 MiB.
+int scan_factor(const Image& picture) {
+  double pixels = double(picture.w) * double(picture.h);
+  return std::max(1, static_cast<int>(std::ceil(std::sqrt((32.0 * 1024 * 1024 / 3) / pixels))));
+}
+
 Pictures make_pictures(const PatternSpec& spec, double scale) {
   Pictures out;
   Image hd = render_texture(spec.texture_spec, even(600 * scale), even(800 * scale));
@@ -46,8 +53,11 @@ Pictures make_pictures(const PatternSpec& spec, double scale) {
                 "image/webp", ""};
   std::string stem = ascii_lower(spec.code);
   for (int n = 0; n < spec.originals; ++n) {
+    // The TIFF original is a full-resolution scan of at least 32 MiB, whatever the picture
+    // scale, so that a download shows real progress.
     if (n == 0 && spec.tiff_original)
-      out.originals.push_back({encode_tiff(hd), "image/tiff", stem + "-original.tif"});
+      out.originals.push_back(
+          {encode_tiff(enlarged(hd, scan_factor(hd))), "image/tiff", stem + "-original.tif"});
     else if (n == 0)
       out.originals.push_back({encode_png(hd), "image/png", stem + "-original.png"});
     else

@@ -24,4 +24,18 @@ Image half(const Image& in) {
   return out;
 }
 
+Image enlarged(const Image& in, int factor) {
+  Image out(in.w * factor, in.h * factor);
+  for (int y = 0; y < out.h; ++y) {
+    const uint8_t* row = in.at(0, y / factor);
+    uint8_t* to = out.at(0, y);
+    for (int x = 0; x < out.w; ++x) {
+      const uint8_t* from = row + size_t(x / factor) * 3;
+      to[0] = from[0], to[1] = from[1], to[2] = from[2];
+      to += 3;
+    }
+  }
+  return out;
+}
+
 }  // namespace talvero::seed

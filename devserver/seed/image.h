@@ -25,4 +25,7 @@ struct Image {
 // Halves both sides with a 2x2 box filter.
 Image half(const Image& in);
 
+// Each pixel repeated factor × factor times: a large picture at little cost.
+Image enlarged(const Image& in, int factor);
+
 }  // namespace talvero::seed

@@ -6,13 +6,26 @@
 namespace talvero::service {
 
 std::string CatalogService::library(const std::string& search, const std::string& series) {
-  auto records = catalog_.library(series, ascii_lower(trim(search)));
+  std::vector<std::string> records;
+  Json categories = Json::array();
+  try {
+    records = catalog_.library(series, ascii_lower(trim(search)));
+    for (auto& row : catalog_.series()) {
+      Json name{{"zh", row.zh.empty() ? row.key : row.zh}};
+      if (!row.en.empty()) name["en"] = row.en;
+      categories.push_back({{"id", row.key}, {"name", std::move(name)}});
+    }
+  } catch (const store::DbError&) {
+    // A catalogue that cannot be read is said so, never passed off as an empty one.
+    return Json{{"items", Json::array()}, {"sourceReadable", false}, {"sourcePath", db_.path()}}
+        .dump();
+  }
   std::string out = R"({"items":[)";
   for (size_t i = 0; i < records.size(); ++i) {
     if (i) out += ',';
     out += records[i];
   }
-  out += R"(],"sourceReadable":true})";
+  out += R"(],"categories":)" + categories.dump() + R"(,"sourceReadable":true})";
   return out;
 }
 

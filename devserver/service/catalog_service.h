@@ -15,7 +15,7 @@ namespace talvero::service {
 class CatalogService {
  public:
   CatalogService(store::Database& db, const store::BlobStore& blobs)
-      : catalog_(db), blobs_(blobs) {}
+      : db_(db), catalog_(db), blobs_(blobs) {}
 
   // Answers are built from the stored JSON texts without re-parsing them.
   std::string library(const std::string& search, const std::string& series);
@@ -30,6 +30,7 @@ class CatalogService {
  private:
   FileRef file_of(const store::BlobRef& blob) const;
 
+  store::Database& db_;
   store::CatalogStore catalog_;
   const store::BlobStore& blobs_;
 };

@@ -77,6 +77,17 @@ std::vector<std::string> CatalogStore::library(const std::string& series,
   return out;
 }
 
+std::vector<SeriesRow> CatalogStore::series() {
+  auto s = db_.conn().prepare(
+      "SELECT p.series, json_extract(p.record, '$.seriesLabel'),"
+      " coalesce(json_extract(p.record, '$.seriesLabelEn'), '')"
+      " FROM patterns p JOIN (SELECT min(id) AS id FROM patterns WHERE hidden = 0 AND series <> ''"
+      " GROUP BY series) f ON f.id = p.id ORDER BY p.id");
+  std::vector<SeriesRow> out;
+  while (s.step()) out.push_back(SeriesRow{s.text(0), s.text(1), s.text(2)});
+  return out;
+}
+
 std::optional<PatternRef> CatalogStore::visible(const std::string& public_id) {
   auto s = db_.conn().prepare(
       "SELECT id, public_id, slug, record FROM patterns WHERE public_id = ?1 AND hidden = 0");

@@ -45,6 +45,10 @@ struct MediaRow {
   std::string item;
 };
 
+struct SeriesRow {
+  std::string key, zh, en;
+};
+
 class CatalogStore {
  public:
   explicit CatalogStore(Database& db) : db_(db) {}
@@ -60,6 +64,8 @@ class CatalogStore {
 
   // Visible patterns in catalogue order, optionally by series and a lower-case search text.
   std::vector<std::string> library(const std::string& series, const std::string& search);
+  // The series of the visible patterns, in the order of their first pattern.
+  std::vector<SeriesRow> series();
   std::optional<PatternRef> visible(const std::string& public_id);
   std::vector<SteelRow> steel_reference();
   std::optional<BlobRef> pattern_asset(const std::string& public_id, const std::string& kind,

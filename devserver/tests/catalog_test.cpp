@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <regex>
 #include <set>
 
@@ -50,6 +51,33 @@ TEST_F(Catalog, LibraryHoldsTheDemoCatalogueWithEveryField) {
   EXPECT_EQ(no_thumbnail, 1);
   EXPECT_GT(full_sheet, static_cast<int>(items.size()) / 2);
   EXPECT_GT(empty_steel, 0);
+}
+
+TEST_F(Catalog, LibraryNamesItsSeriesAndOneOriginalLargeEnoughToShowProgress) {
+  auto lib = library();
+  std::vector<std::string> ids, first_seen;
+  for (const auto& c : lib["categories"]) {
+    ids.push_back(c["id"]);
+    EXPECT_TRUE(c["name"]["zh"].is_string() && c["name"]["en"].is_string()) << c.dump();
+  }
+  int64_t largest = 0;
+  for (const auto& it : lib["items"]) {
+    std::string series = it["series"];
+    if (std::find(first_seen.begin(), first_seen.end(), series) == first_seen.end())
+      first_seen.push_back(series);
+    for (const auto& o : it.value("originals", Json::array()))
+      largest = std::max(largest, o["bytes"].get<int64_t>());
+  }
+  EXPECT_EQ(ids, first_seen);
+  EXPECT_GE(largest, 30 << 20);
+}
+
+TEST_F(Catalog, ACatalogueThatCannotBeReadIsSaidSoNotShownEmpty) {
+  server_.app().db().conn().exec("ALTER TABLE patterns RENAME TO patterns_gone");
+  auto lib = library();
+  EXPECT_EQ(lib["sourceReadable"], false);
+  EXPECT_EQ(lib["items"].size(), 0u);
+  EXPECT_EQ(lib["sourcePath"], server_.app().db().path());
 }
 
 TEST_F(Catalog, SearchAndSeriesFilter) {

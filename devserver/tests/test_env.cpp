@@ -59,8 +59,17 @@ AppOptions test_options(const fs::path& dir) {
 fs::path fresh_data_dir() {
   auto from = template_dir();
   auto dir = unique_temp_dir("talvero-devserver-test-");
-  fs::copy(from, dir, fs::copy_options::recursive | fs::copy_options::overwrite_existing);
-  fs::remove(dir / ".ready");
+  // Pictures and originals are written once and never changed: linked, not copied, since the
+  // largest original alone is tens of megabytes.
+  for (const auto& entry : fs::directory_iterator(from)) {
+    auto to = dir / entry.path().filename();
+    if (entry.path().filename() == "blobs") {
+      fs::copy(entry.path(), to, fs::copy_options::recursive | fs::copy_options::create_hard_links);
+    } else if (entry.path().filename() != ".ready") {
+      fs::copy(entry.path(), to,
+               fs::copy_options::recursive | fs::copy_options::overwrite_existing);
+    }
+  }
   return dir;
 }
 
