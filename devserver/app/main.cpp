@@ -1,4 +1,5 @@
 // talvero-core-dev: the local development core API (serve) and its staff console (staff).
+#include <malloc.h>
 #include <signal.h>
 #include <sodium.h>
 #include <sys/resource.h>
@@ -105,6 +106,13 @@ void raise_open_file_limit() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// Answers are made on a worker thread and freed on a network thread. With glibc's default trim
+// threshold nearly every such free gave the worker's heap back with madvise, whose TLB
+// shootdowns cost more than the request itself (the library answer ran at a third of the rate).
+void keep_freed_memory() {
+  mallopt(M_TRIM_THRESHOLD, 64 << 20);
+}
+
 int serve(const Args& args) {
   if (!args.rest.empty()) {
     std::cerr << kUsage;
@@ -112,6 +120,7 @@ int serve(const Args& args) {
   }
   StopSignals signals;
   raise_open_file_limit();
+  keep_freed_memory();
   std::filesystem::create_directories(args.data_dir);
   auto lock = talvero::store::DirectoryLock::acquire(args.data_dir);
   if (!lock) {

@@ -1,8 +1,10 @@
 #!/bin/bash
 # Benchmarks of the local core API against nginx serving a static JSON file of the same size
-# (the floor), on loopback with wrk. Usage: devserver/bench/run.sh BUILD_DIR
-# Prints a Markdown table; every process it starts is stopped on exit.
+# (the floor), on loopback with wrk; then the core API beside many idle and slow connections,
+# and its memory with 1,000 connections open. Usage: devserver/bench/run.sh BUILD_DIR
+# Prints Markdown tables; every process it starts is stopped on exit.
 set -euo pipefail
+ulimit -n "$(ulimit -Hn)"  # room for the held connections
 build=$(cd "${1:?usage: run.sh BUILD_DIR}" && pwd)
 server="$build/talvero-core-dev"
 work=$(mktemp -d)
@@ -57,9 +59,11 @@ cat >"$work/nginx/nginx.conf" <<CONF
 worker_processes 2;
 pid $work/nginx/nginx.pid;
 error_log $work/nginx/error.log;
-events { worker_connections 1024; }
+worker_rlimit_nofile 8192;
+events { worker_connections 4096; }
 http {
   access_log off;
+  keepalive_requests 1000000;  # as the core API: no close after 100 requests
   client_body_temp_path $work/nginx/tmp;
   proxy_temp_path $work/nginx/tmp;
   fastcgi_temp_path $work/nginx/tmp;
@@ -76,10 +80,93 @@ nginx -c "$work/nginx/nginx.conf" -g 'daemon off;' &
 pids+=($!)
 wait_for "http://127.0.0.1:$nginx_port/health.json"
 
-# wrk: 2 threads, 16 connections, 10 s; prints "requests/s p99".
+# Held connections: raw sockets, so that a thousand cost the client little.
+cat >"$work/held.py" <<'PY'
+import socket, sys, threading, time
+
+def answer(s):
+    data = b""
+    while b"\r\n\r\n" not in data:
+        chunk = s.recv(65536)
+        if not chunk:
+            raise ConnectionError("closed")
+        data += chunk
+    head, body = data.split(b"\r\n\r\n", 1)
+    length = next(int(l.split(b":")[1]) for l in head.split(b"\r\n") if l.lower().startswith(b"content-length"))
+    while len(body) < length:
+        body += s.recv(65536)
+
+def kept_alive(port, path, n):
+    out = []
+    for _ in range(n):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode())
+        answer(s)
+        out.append(s)
+    return out
+
+def rss_kib(pids):
+    total = 0
+    for pid in pids:
+        with open(f"/proc/{pid}/status") as f:
+            total += next(int(l.split()[1]) for l in f if l.startswith("VmRSS:"))
+    return total
+
+mode, port, path = sys.argv[1], int(sys.argv[2]), sys.argv[3]
+if mode == "beside":
+    # 500 idle keep-alive connections and 100 clients sending a header line a second.
+    idle = kept_alive(port, path, 500)
+    slow = []
+    for _ in range(100):
+        s = socket.create_connection(("127.0.0.1", port))
+        s.sendall(f"GET {path} HTTP/1.1\r\n".encode())
+        slow.append(s)
+    stop = False
+    def trickle():
+        while not stop:
+            for s in slow:
+                try:
+                    s.sendall(b"X-Slow: 1\r\n")
+                except OSError:
+                    pass
+            time.sleep(1)
+    threading.Thread(target=trickle, daemon=True).start()
+    normal = socket.create_connection(("127.0.0.1", port))
+    normal.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+    request = f"GET {path} HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n".encode()
+    times = []
+    for _ in range(5000):
+        t = time.perf_counter()
+        normal.sendall(request)
+        answer(normal)
+        times.append((time.perf_counter() - t) * 1000)
+    stop = True
+    times.sort()
+    print(f"{times[len(times) // 2]:.2f}ms {times[int(len(times) * 0.99)]:.2f}ms")
+else:  # memory: RSS of the given processes idle, then with 1,000 connections open
+    pids = sys.argv[4:]
+    before = rss_kib(pids)
+    held = kept_alive(port, path, 1000)
+    time.sleep(0.5)
+    after = rss_kib(pids)
+    print(f"{before / 1024:.1f}MiB {after / 1024:.1f}MiB {(after - before) / 1000:.1f}KiB")
+PY
+
+nginx_pids() { echo "$(cat "$work/nginx/nginx.pid") $(pgrep -P "$(cat "$work/nginx/nginx.pid")" | tr '\n' ' ')"; }
+
+# Memory first, while the server has served nothing but the set-up above.
+echo "| Memory (RSS) | idle | with 1,000 connections open | per connection |"
+echo "|---|---|---|---|"
+read -r idle held per <<<"$(python3 "$work/held.py" memory "$api_port" /api/v1/health "${pids[0]}")"
+echo "| core API | $idle | $held | $per |"
+# shellcheck disable=SC2046
+read -r idle held per <<<"$(python3 "$work/held.py" memory "$nginx_port" /health.json $(nginx_pids))"
+echo "| nginx (master and workers) | $idle | $held | $per |"
+
+# wrk: 2 threads, 16 connections (CONNECTIONS), 10 s; prints "requests/s p99".
 measure() {
   local out
-  out=$(wrk -t2 -c16 -d"${DURATION:-10}s" --latency "$@")
+  out=$(wrk -t2 -c"${CONNECTIONS:-16}" -d"${DURATION:-10}s" --latency "$@")
   local rps p99
   rps=$(awk '/Requests\/sec/ {print $2}' <<<"$out")
   p99=$(awk '$1 == "99%" {print $2}' <<<"$out")
@@ -97,11 +184,16 @@ row() {  # name, api result, nginx result
   fi
 }
 
-echo "| Endpoint (16 connections) | core API req/s | core API p99 | nginx req/s | nginx p99 | ratio |"
+echo
+echo "| Endpoint (16 connections unless said) | core API req/s | core API p99 | nginx req/s | nginx p99 | ratio |"
 echo "|---|---|---|---|---|---|"
 row "GET /health" "$(measure "$api/health")" "$(measure "http://127.0.0.1:$nginx_port/health.json")"
 row "GET /catalog/library" "$(measure "$api/catalog/library")" \
   "$(measure "http://127.0.0.1:$nginx_port/library.json")"
+row "GET /health, 256 connections" "$(CONNECTIONS=256 measure "$api/health")" \
+  "$(CONNECTIONS=256 measure "http://127.0.0.1:$nginx_port/health.json")"
+row "GET /catalog/library, 256 connections" "$(CONNECTIONS=256 measure "$api/catalog/library")" \
+  "$(CONNECTIONS=256 measure "http://127.0.0.1:$nginx_port/library.json")"
 row "GET /me/favorites (page of 44)" "$(measure -s "$work/auth.lua" "$api/me/favorites?limit=50")"
 row "POST /conversations/{id}/messages" "$(DURATION=5 measure -s "$work/post.lua" "$api")"
 
@@ -158,3 +250,10 @@ r = c.getresponse(); r.read()
 ms = (time.perf_counter() - t) * 1000
 print(f"| Upload a 12 MB PDF attachment (status {r.status}) | – | {ms:.0f}ms to acknowledge | – | – | – |")
 PY
+echo
+echo "| Beside 500 idle keep-alive and 100 slow-header connections | p50 | p99 |"
+echo "|---|---|---|"
+read -r p50 p99 <<<"$(python3 "$work/held.py" beside "$api_port" /api/v1/health)"
+echo "| core API: GET /health from one more client | $p50 | $p99 |"
+read -r p50 p99 <<<"$(python3 "$work/held.py" beside "$nginx_port" /health.json)"
+echo "| nginx: GET /health.json from one more client | $p50 | $p99 |"

@@ -1,5 +1,5 @@
 // The HTTP exchange as routes see it, apart from the HTTP library: routes and their tests never
-// include httplib.h.
+// include Beast or Asio.
 #pragma once
 
 #include <map>
