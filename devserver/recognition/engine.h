@@ -116,4 +116,8 @@ struct SearchResult {
 
 SearchResult search(const CatalogueIndex& index, const SearchRequest& request);
 
+// Runs the feature and region code once, so the first customer's search does not pay for the
+// libraries' start-up (thread pools, dispatch tables: a few hundred milliseconds).
+void warm_up();
+
 }  // namespace talvero::recognition

@@ -202,4 +202,11 @@ SearchResult search(const CatalogueIndex& index, const SearchRequest& request) {
   return out;
 }
 
+void warm_up() {
+  cv::Mat noise(240, 320, CV_8UC3);
+  cv::randu(noise, 0, 255);
+  detail::propose_regions(noise, kWholeProposals);
+  detail::describe(noise, kFrameKeypoints);
+}
+
 }  // namespace talvero::recognition

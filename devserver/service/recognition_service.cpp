@@ -223,6 +223,11 @@ class RecognitionService::Impl {
       refreshing_ = false;
       if (built) current_ = built;
       indexed_.notify_all();
+      if (first) {
+        lock.unlock();
+        recognition::warm_up();
+        lock.lock();
+      }
     }
   }
 

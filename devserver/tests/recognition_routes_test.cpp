@@ -80,10 +80,25 @@ Json request(const std::string& photo, const std::string& mode = "whole") {
   return Json{{"mime", "image/jpeg"}, {"dataBase64", base64_encode(photo)}, {"mode", mode}};
 }
 
+// The first probe starts the index; like the client, poll until it is there (slow under the
+// sanitizers).
+Json ready_status(HttpClient& http) {
+  Json s = http.get("/recognition/status").json();
+  for (int i = 0; i < 600 && (s["available"] != true || s["catalogUpdatePending"] == true); ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    s = http.get("/recognition/status").json();
+  }
+  return s;
+}
+
 // One server for the tests that leave the catalogue as it is: its index is built once.
 class RecognitionRoutesTest : public ::testing::Test {
  protected:
-  static void SetUpTestSuite() { server_ = new TestServer(); }
+  static void SetUpTestSuite() {
+    server_ = new TestServer();
+    auto http = server_->client();
+    ready_status(http);
+  }
   static void TearDownTestSuite() { delete server_; }
   std::string picture_of(std::string_view code) { return test::picture_of(server_->app(), code); }
 
@@ -92,9 +107,8 @@ class RecognitionRoutesTest : public ::testing::Test {
 };
 
 TEST_F(RecognitionRoutesTest, StatusSaysReadyWithItsBounds) {
-  auto s = http_.get("/recognition/status");
-  ASSERT_EQ(s.status, 200);
-  auto j = s.json();
+  ASSERT_EQ(http_.get("/recognition/status").status, 200);
+  auto j = ready_status(http_);
   EXPECT_EQ(j["enabled"], true);
   EXPECT_EQ(j["available"], true);
   EXPECT_EQ(j["maxBytes"], 6291456);
@@ -201,7 +215,7 @@ TEST_F(RecognitionRoutesTest, QueuesPerClientAndKeepsADeadline) {
 TEST(RecognitionIndexTest, FollowsTheCatalogueAndSurvivesARestart) {
   TestServer server;
   auto http = server.client();
-  ASSERT_EQ(http.get("/recognition/status").json()["indexedCount"], 43);
+  ASSERT_EQ(ready_status(http)["indexedCount"], 43);
   // The staff console hides a pattern from another process: the next probe notices.
   store::CatalogStore catalog(server.app().db());
   auto hidden = seed::pattern_id_of("TV-ST-303");
@@ -209,11 +223,7 @@ TEST(RecognitionIndexTest, FollowsTheCatalogueAndSurvivesARestart) {
   server.app().db().write([&] { return catalog.set_hidden(hidden, true); });
   Json s = http.get("/recognition/status").json();
   EXPECT_EQ(s["catalogUpdatePending"], true);
-  for (int i = 0; i < 200 && s["catalogUpdatePending"] == true; ++i) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    s = http.get("/recognition/status").json();
-  }
-  EXPECT_EQ(s["indexedCount"], 42);
+  EXPECT_EQ(ready_status(http)["indexedCount"], 42);
   auto r = http.post("/recognition/search", request(photo)).json();
   for (auto& c : r["regions"][0]["candidates"]) EXPECT_NE(c["id"], hidden);
 
@@ -222,9 +232,8 @@ TEST(RecognitionIndexTest, FollowsTheCatalogueAndSurvivesARestart) {
   EXPECT_FALSE(pictures.empty());
   for (auto& sha : pictures) std::filesystem::remove(server.app().blobs().path_of(sha));
   service::RecognitionService restarted(server.app().db(), server.app().blobs());
-  auto status = restarted.status();
-  EXPECT_TRUE(status.available);
-  EXPECT_EQ(status.indexed, 42u);
+  restarted.refresh();
+  EXPECT_EQ(restarted.status().indexed, 42u);
 }
 
 }  // namespace
