@@ -9,6 +9,12 @@
 #include "recognition/engine.h"
 #include "seed/texgen.h"
 
+// OpenCV's worker threads keep per-thread buffers until the process ends: LeakSanitizer reports
+// them from inside libopencv_core, not from this project's code.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libopencv_core.so\n";
+}
+
 namespace talvero::recognition {
 namespace {
 
