@@ -21,3 +21,10 @@ export {
   type MaterialLibraryViewProps,
   type PhotoSearchHost,
 } from './library/MaterialLibraryView';
+export {
+  matchSurface,
+  SelectionListView,
+  type SelectionEntry,
+  type SelectionKind,
+  type SelectionListViewProps,
+} from './selection/SelectionListView';

@@ -14,7 +14,9 @@ import {
 } from '../core';
 import { MaterialLibraryView, type LibraryHandOver, type PhotoSearchHost } from '../catalog';
 import { hostBridge, openSectionEvent } from '../host/bridge';
+import { AccountView } from '../account';
 import { ServiceChatView } from '../conversations';
+import { SampleCartView } from '../orders';
 import { RecognitionDialog } from '../recognition';
 import { useLanguage } from '../i18n';
 import { AccountMenu } from './AccountMenu';
@@ -22,7 +24,6 @@ import { CustomerHomePage } from './CustomerHomePage';
 import { frameTitle } from './documentTitle';
 import { GuestSectionPanel } from './GuestSectionPanel';
 import { RenderFailureBoundary } from './RenderFailureBoundary';
-import { SectionHeading } from './SectionHeading';
 import { SignInPanel } from './SignInPanel';
 import { panelId, sections, tabId, type AccountPane, type SectionKey } from './sections';
 import { TabBar } from './TabBar';
@@ -321,7 +322,9 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
       );
     }
     if (section === 'service') return <ServiceChatView onAuthFail={onAuthFail} />;
-    return <SectionHeading section={section} pane={accountPane} />;
+    if (section === 'cart')
+      return <SampleCartView onChange={setCartCount} onAuthFail={onAuthFail} />;
+    return <AccountView pane={accountPane} onPaneChange={openPane} onAuthFail={onAuthFail} />;
   };
 
   return (

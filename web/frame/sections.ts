@@ -1,7 +1,10 @@
+import type { AccountPane } from '../account';
+
+export type { AccountPane };
+
 // The five customer sections, in tab order.
 export type SectionKey = 'home' | 'browse' | 'cart' | 'service' | 'me';
 export type GuestKind = 'cart' | 'service' | 'me';
-export type AccountPane = 'overview' | 'orders' | 'favorites' | 'notifications';
 
 export interface Section {
   key: SectionKey;

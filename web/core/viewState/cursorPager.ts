@@ -25,15 +25,21 @@ export interface CursorPagerOptions {
   // The query key that carries the filter, for example "status"; lists without one send none.
   filterKey?: string;
   // Shown when the server answers without paging; worded when it happens.
-  noPageNotice: () => string;
+  noPageNotice: (answer: unknown) => string;
   // Every load failure, after the list has shown it (the frame's `onAuthFail`).
   onFailure?: (failure: unknown) => void;
   // An action of the list is running: loads and changes wait for it.
   busy?: boolean;
+  // Opens on the first page whatever page was remembered (a list opened to show one entry).
+  startAtFirstPage?: boolean;
+  // What a list needs of an answer beyond its page (a count the server adds, say).
+  readExtra?: (answer: unknown) => unknown;
 }
 
-export interface CursorPager<T> {
+export interface CursorPager<T, E = undefined> {
   items: T[];
+  // What `readExtra` took from the answer shown; undefined until a page of this list is shown.
+  extra: E | undefined;
   total: number;
   nextCursor: string | null;
   cursors: string[];
@@ -50,6 +56,20 @@ export interface CursorPager<T> {
   first: () => void;
   previous: () => void;
   next: () => void;
+  // Drops the load in flight, so that its answer is not applied.
+  abandon: () => void;
+  // Loads the page shown again, even while an action of the list runs (its own re-read).
+  reload: () => void;
+  // Applies a failure of an action of the list as a load failure, with its own notice if given.
+  fail: (failure: unknown, notice?: string) => void;
+  // Changes what is shown in place (an action's local result); the next load replaces it.
+  edit: (change: (shown: ShownPage<T, E>) => ShownPage<T, E>) => void;
+}
+
+export interface ShownPage<T, E> {
+  items: T[];
+  total: number;
+  extra: E | undefined;
 }
 
 // What a list belongs to; a change of any part sets the list up afresh.
@@ -68,15 +88,20 @@ interface PageContent<T> {
   items: T[];
   total: number;
   nextCursor: string | null;
+  extra: unknown;
 }
 
 interface ServerPage<T> {
   items: T[];
   total: number;
   nextCursor: string | null;
+  extra: unknown;
 }
 
-function readPage<T>(answer: unknown): ServerPage<T> | undefined {
+function readPage<T>(
+  answer: unknown,
+  readExtra: ((answer: unknown) => unknown) | undefined,
+): ServerPage<T> | undefined {
   if (typeof answer !== 'object' || answer === null) return undefined;
   const { items, page } = answer as { items?: unknown; page?: unknown };
   if (typeof page !== 'object' || page === null) return undefined;
@@ -87,6 +112,7 @@ function readPage<T>(answer: unknown): ServerPage<T> | undefined {
     total,
     // The empty cursor names the first page, so it cannot lead to a next one.
     nextCursor: typeof nextCursor === 'string' && nextCursor !== '' ? nextCursor : null,
+    extra: readExtra?.(answer),
   };
 }
 
@@ -160,7 +186,9 @@ class PagerModel<T> {
 
   setUp(context: PagerContext): void {
     this.context = context;
-    this.start(context, context.handle.read(context.storeName));
+    const state = context.handle.read(context.storeName);
+    if (this.options.startAtFirstPage) state.cursors = [...firstPageCursors];
+    this.start(context, state);
   }
 
   dispose(): void {
@@ -213,13 +241,39 @@ class PagerModel<T> {
     if (nextCursor) this.loadCursors([...this.cursors, nextCursor]);
   }
 
-  private loadCursors(cursors: string[]): void {
-    if (this.context) this.load(this.context, this.query, this.filter, cursors);
+  private loadCursors(cursors: string[], evenIfBusy = false): void {
+    if (this.context) this.load(this.context, this.query, this.filter, cursors, evenIfBusy);
   }
 
-  private load(context: PagerContext, query: string, filter: string, cursors: string[]): void {
+  reload(): void {
+    this.loadCursors(this.cursors, true);
+  }
+
+  abandon(): void {
+    this.abandonLoad();
+    this.loading = false;
+    this.changed();
+  }
+
+  edit(change: (shown: ShownPage<T, unknown>) => ShownPage<T, unknown>): void {
+    const shown = this.shownContent();
+    if (!shown) return;
+    this.content = {
+      ...shown,
+      ...change({ items: shown.items, total: shown.total, extra: shown.extra }),
+    };
+    this.changed();
+  }
+
+  private load(
+    context: PagerContext,
+    query: string,
+    filter: string,
+    cursors: string[],
+    evenIfBusy = false,
+  ): void {
     if (!this.current(context) || query !== this.query || filter !== this.filter) return;
-    if (this.options.busy) {
+    if (this.options.busy && !evenIfBusy) {
       // Skipping it for good would leave the list loading with nothing to end it.
       this.deferred = () => this.load(context, query, filter, cursors);
       return;
@@ -244,7 +298,7 @@ class PagerModel<T> {
     apiRequest(`${context.endpoint}?${params.toString()}`, { signal: request.signal }).then(
       (answer) => {
         if (!applies()) return;
-        const page = readPage<T>(answer);
+        const page = readPage<T>(answer, this.options.readExtra);
         if (page) {
           this.content = { identity, ...page };
           this.cursors = cursors;
@@ -254,7 +308,7 @@ class PagerModel<T> {
           this.content = undefined;
           this.cursors = [...firstPageCursors];
           this.storeCursors(context, this.cursors);
-          this.notice = this.options.noPageNotice();
+          this.notice = this.options.noPageNotice(answer);
         }
         this.stale = false;
         this.accessDenied = false;
@@ -262,26 +316,34 @@ class PagerModel<T> {
         this.changed();
       },
       (failure: unknown) => {
-        if (!applies()) return;
-        const transient = isTransientFailure(failure);
-        // Older content stays up only through a passing failure.
-        const stale = transient && this.content?.identity === identity;
-        if (!stale) {
-          this.content = undefined;
-          // A refused page is not retried; a passing failure keeps it for the refresh.
-          if (!transient) {
-            this.cursors = [...firstPageCursors];
-            this.storeCursors(context, this.cursors);
-          }
-        }
-        this.notice = loadFailureMessage(failure, stale);
-        this.stale = stale;
-        this.accessDenied = isAccessRevoked(failure);
-        this.loading = false;
-        this.changed();
-        this.options.onFailure?.(failure);
+        if (applies()) this.applyFailure(context, failure);
       },
     );
+  }
+
+  // A failed load, or an action of the list that failed the same way: older content stays up
+  // only through a passing failure, and a refused page is not retried.
+  fail(failure: unknown, notice?: string): void {
+    if (this.context && this.current(this.context))
+      this.applyFailure(this.context, failure, notice);
+  }
+
+  private applyFailure(context: PagerContext, failure: unknown, notice?: string): void {
+    const transient = isTransientFailure(failure);
+    const stale = transient && this.content?.identity === this.identity(context);
+    if (!stale) {
+      this.content = undefined;
+      if (!transient) {
+        this.cursors = [...firstPageCursors];
+        this.storeCursors(context, this.cursors);
+      }
+    }
+    this.notice = notice ?? loadFailureMessage(failure, stale);
+    this.stale = stale;
+    this.accessDenied = isAccessRevoked(failure);
+    this.loading = false;
+    this.changed();
+    this.options.onFailure?.(failure);
   }
 
   change(query: string, filter: string): void {
@@ -296,7 +358,7 @@ class PagerModel<T> {
 
 // One page of a server list at a time, with a cursor stack that comes back where the list was
 // left (per account, in the list-state store). Pages hold 50 entries.
-export function useCursorPager<T>(options: CursorPagerOptions): CursorPager<T> {
+export function useCursorPager<T, E = undefined>(options: CursorPagerOptions): CursorPager<T, E> {
   const [, setVersion] = useState(0);
   const [model] = useState(
     () => new PagerModel<T>(options, () => setVersion((version) => version + 1)),
@@ -322,6 +384,7 @@ export function useCursorPager<T>(options: CursorPagerOptions): CursorPager<T> {
   const content = model.shownContent();
   return {
     items: content?.items ?? [],
+    extra: content?.extra as E | undefined,
     total: content?.total ?? 0,
     nextCursor: content?.nextCursor ?? null,
     cursors: model.cursors,
@@ -338,5 +401,9 @@ export function useCursorPager<T>(options: CursorPagerOptions): CursorPager<T> {
     first: () => model.first(),
     previous: () => model.previous(),
     next: () => model.next(),
+    abandon: () => model.abandon(),
+    fail: (failure, notice) => model.fail(failure, notice),
+    reload: () => model.reload(),
+    edit: (change) => model.edit((shown) => change(shown as ShownPage<T, E>)),
   };
 }

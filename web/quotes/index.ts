@@ -1,0 +1,2 @@
+// What the account view uses of the quotes.
+export { CustomerQuotesPane, type CustomerQuotesPaneProps } from './CustomerQuotesPane';
