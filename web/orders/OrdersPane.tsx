@@ -3,7 +3,7 @@ import { useState } from 'preact/hooks';
 import { isLocalDevServer, pickText, useCursorPager, useScrollMemory } from '../core';
 import { formatDate, useLanguage } from '../i18n';
 import { CursorPageControls } from '../ui';
-import { logisticsLine, productionStages, stageTrack, type Logistics } from './stages';
+import { productionStages, stageTrack, type Logistics } from './stages';
 
 export interface Order {
   id: string;
@@ -46,7 +46,26 @@ function OrderCard({ order, current, zh }: { order: Order; current: boolean; zh:
           </li>
         ))}
       </ol>
-      <p class="order-logistics">{logisticsLine(order.logistics, zh)}</p>
+      <p class="order-logistics">
+        {order.logistics?.carrier ? (
+          <>
+            {/* Entered by service as they wrote it: never translated. */}
+            <span data-no-i18n>{order.logistics.carrier}</span>
+            {' · '}
+            {order.logistics.trackingNo ? (
+              <span data-no-i18n>{order.logistics.trackingNo}</span>
+            ) : zh ? (
+              '单号待补'
+            ) : (
+              'tracking pending'
+            )}
+          </>
+        ) : zh ? (
+          '物流信息待客服录入'
+        ) : (
+          'Logistics will be added by the advisor'
+        )}
+      </p>
       <details>
         <summary>
           {zh ? `进度记录（${timeline.length}）` : `Progress log (${timeline.length})`}

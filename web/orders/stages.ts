@@ -26,11 +26,3 @@ export interface Logistics {
   carrier: string;
   trackingNo: string;
 }
-
-// The logistics line: the carrier and its tracking number, or what is still missing.
-export function logisticsLine(logistics: Partial<Logistics> | undefined, zh: boolean): string {
-  if (!logistics?.carrier) {
-    return zh ? '物流信息待客服录入' : 'Logistics will be added by the advisor';
-  }
-  return `${logistics.carrier} · ${logistics.trackingNo || (zh ? '单号待补' : 'tracking pending')}`;
-}
