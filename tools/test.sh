@@ -13,7 +13,7 @@ mkdir -p "$reports"
 checks=$reports/checks.status
 record() { echo "$1 $2" >>"$checks"; }  # passed|failed, name
 
-section() { printf '\n== %s\n' "$1"; }
+section() { printf '\n== %s (%d s in)\n' "$1" "$SECONDS"; }
 
 section "build (release: host, interface, local core API, tests)"
 if cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTALVERO_WITH_HOST=ON -DTALVERO_WITH_DEVSERVER=ON >/dev/null && cmake --build build -j"$jobs"; then

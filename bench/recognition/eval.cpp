@@ -25,6 +25,7 @@
 #include <thread>
 
 #include "core/ids.h"
+#include "families.h"
 #include "peer.h"
 #include "recognition/engine.h"
 #include "render.h"
@@ -99,11 +100,10 @@ Catalogue load_catalogue(const fs::path& textures, size_t fill) {
   std::vector<fs::path> files;
   for (auto& e : fs::directory_iterator(textures)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  std::vector<cv::Mat> prints;
+  std::vector<cv::Mat> prints, images;
+  std::vector<std::string> names;
   for (auto& path : files) {
-    std::string name = path.stem().string();
-    std::string bytes = read_file(path);
-    cv::Mat image = decode(bytes);
+    cv::Mat image = decode(read_file(path));
     if (image.empty() || std::min(image.cols, image.rows) < 96) continue;
     cv::Scalar mean, dev;
     cv::meanStdDev(image, mean, dev);
@@ -114,11 +114,29 @@ Catalogue load_catalogue(const fs::path& textures, size_t fill) {
     });
     if (copy) continue;
     prints.push_back(print);
-    uint32_t h = name_hash(name);
+    images.push_back(image);
+    names.push_back(path.stem().string());
+  }
+  // A family decides its side of both splits as one; pictures of one surface in one colour
+  // are one pattern, as records sharing a picture are.
+  auto families = bench::find_families(images);
+  size_t linked = 0, merged = 0;
+  for (size_t i = 0; i < images.size(); ++i) {
+    linked += size_t(families.family[i]) != i;
+    merged += size_t(families.same[i]) != i;
+    if (std::getenv("TALVERO_EVAL_DEBUG") && size_t(families.family[i]) != i)
+      std::cerr << names[i] << (size_t(families.same[i]) != i ? " = " : " ~ ")
+                << names[size_t(families.family[i])] << "\n";
+  }
+  std::cerr << images.size() << " photographs: " << linked << " joined to a family, " << merged
+            << " the same pattern as another\n";
+  for (size_t i = 0; i < images.size(); ++i) {
+    uint32_t h = name_hash(names[size_t(families.family[i])]);
     // Catalogue patterns arrive as PNG, as import-patterns would store them.
     std::vector<uchar> png;
-    cv::imencode(".png", image, png);
-    Picture p{"real:" + name, std::string(png.begin(), png.end()), image, int((h >> 8) % 2)};
+    cv::imencode(".png", images[i], png);
+    Picture p{"real:" + names[size_t(families.same[i])], std::string(png.begin(), png.end()),
+              images[i], int((h >> 8) % 2)};
     (h % 5 == 0 ? c.negatives : c.pictures).push_back(std::move(p));
   }
   for (size_t n = 1; c.pictures.size() < fill; ++n) {

@@ -1,0 +1,106 @@
+#include "families.h"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <numeric>
+#include <opencv2/calib3d.hpp>
+#include <opencv2/features2d.hpp>
+#include <opencv2/flann.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace talvero::bench {
+namespace {
+
+constexpr int kSide = 256;
+constexpr int kNeighbours = 6;
+constexpr int kMinVotes = 10;
+constexpr int kMinInliers = 20;
+constexpr double kMinCover = 0.5;
+constexpr double kChroma = 0.1, kLuminance = 0.2;  // log units
+
+struct Seen {
+  std::vector<cv::Point2f> points;
+  cv::Vec3d log_colour;  // log of the mean R/G, B/G and luminance
+};
+
+int find(std::vector<int>& parent, int i) {
+  while (parent[i] != i) i = parent[i] = parent[parent[i]];
+  return i;
+}
+
+void join(std::vector<int>& parent, int a, int b) {
+  a = find(parent, a), b = find(parent, b);
+  if (a != b) parent[std::max(a, b)] = std::min(a, b);
+}
+
+double hull_cover(const std::vector<cv::Point2f>& points) {
+  std::vector<cv::Point2f> hull;
+  cv::convexHull(points, hull);
+  return cv::contourArea(hull) / (kSide * kSide);
+}
+
+}  // namespace
+
+Families find_families(const std::vector<cv::Mat>& pictures) {
+  size_t n = pictures.size();
+  std::vector<Seen> seen(n);
+  cv::Mat all;
+  std::vector<int> owner;
+  auto sift = cv::SIFT::create(300);
+  for (size_t i = 0; i < n; ++i) {
+    // Square at a common size, so a crop of the same photograph lines up with it.
+    cv::Mat square, gray;
+    cv::resize(pictures[i], square, cv::Size(kSide, kSide), 0, 0, cv::INTER_AREA);
+    cv::Scalar m = cv::mean(square);
+    double r = m[2] + 1, g = m[1] + 1, b = m[0] + 1;
+    seen[i].log_colour = {std::log(r / g), std::log(b / g), std::log(0.3 * r + 0.6 * g + 0.1 * b)};
+    cv::cvtColor(square, gray, cv::COLOR_BGR2GRAY);
+    std::vector<cv::KeyPoint> kp;
+    cv::Mat d;
+    sift->detectAndCompute(gray, cv::noArray(), kp, d);
+    for (auto& k : kp) seen[i].points.push_back(k.pt), owner.push_back(int(i));
+    if (!d.empty()) all.push_back(d);
+  }
+  std::vector<int> family(n), same(n);
+  std::iota(family.begin(), family.end(), 0);
+  std::iota(same.begin(), same.end(), 0);
+  if (all.rows < kNeighbours) return {family, same};
+  cv::flann::Index flann(all, cv::flann::KDTreeIndexParams(4));
+  cv::Mat idx, dist;
+  flann.knnSearch(all, idx, dist, kNeighbours, cv::flann::SearchParams(64));
+  std::vector<int> first(n + 1, 0);
+  for (int o : owner) ++first[o + 1];
+  std::partial_sum(first.begin(), first.end(), first.begin());
+  for (size_t i = 0; i < n; ++i) {
+    std::map<int, std::pair<std::vector<cv::Point2f>, std::vector<cv::Point2f>>> votes;
+    for (int row = first[i]; row < first[i + 1]; ++row) {
+      std::vector<int> counted;
+      for (int k = 0; k < kNeighbours; ++k) {
+        int other = idx.at<int>(row, k), j = owner[other];
+        if (size_t(j) == i || std::count(counted.begin(), counted.end(), j)) continue;
+        counted.push_back(j);
+        votes[j].first.push_back(seen[i].points[row - first[i]]);
+        votes[j].second.push_back(seen[j].points[other - first[j]]);
+      }
+    }
+    for (auto& [j, v] : votes) {
+      if (int(v.first.size()) < kMinVotes) continue;
+      std::vector<uchar> mask;
+      cv::Mat h = cv::findHomography(v.first, v.second, cv::RANSAC, 4.0, mask, 2000, 0.995);
+      if (h.empty() || cv::countNonZero(mask) < kMinInliers) continue;
+      join(family, int(i), j);
+      std::vector<cv::Point2f> in_i, in_j;
+      for (size_t k = 0; k < mask.size(); ++k)
+        if (mask[k]) in_i.push_back(v.first[k]), in_j.push_back(v.second[k]);
+      cv::Vec3d d = seen[i].log_colour - seen[j].log_colour;
+      if (hull_cover(in_i) >= kMinCover && hull_cover(in_j) >= kMinCover &&
+          std::abs(d[0]) <= kChroma && std::abs(d[1]) <= kChroma && std::abs(d[2]) <= kLuminance)
+        join(same, int(i), j);
+    }
+  }
+  for (size_t i = 0; i < n; ++i) family[i] = find(family, int(i)), same[i] = find(same, int(i));
+  return {family, same};
+}
+
+}  // namespace talvero::bench
