@@ -160,6 +160,8 @@ class RecognitionService::Impl {
     for (auto& region : result.regions) {
       RecognitionRegion r{region.box, {}};
       for (auto& m : region.matches) {
+        // Below the threshold a candidate is noise: a photo of no catalogue pattern shows none.
+        if (m.similarity < recognition::kMatchThreshold) continue;
         const auto& group = snapshot->groups.at(m.entry);
         RecognitionCandidate c;
         c.ref = group.front();

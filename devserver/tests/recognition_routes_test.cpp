@@ -5,6 +5,8 @@
 
 #include <fstream>
 #include <future>
+#include <opencv2/imgcodecs.hpp>
+#include <opencv2/imgproc.hpp>
 #include <regex>
 #include <thread>
 
@@ -133,6 +135,22 @@ TEST_F(RecognitionRoutesTest, FindsAPictureWithTheRecordsThatShareIt) {
   for (auto& v : best["variants"]) variants.insert(v["id"]);
   EXPECT_EQ(variants, (std::set<std::string>{seed::pattern_id_of("TV-MF-101"),
                                              seed::pattern_id_of("TV-MH-201")}));
+}
+
+// A photo of nothing in the catalogue: the region is answered, with no candidate below the
+// threshold, so the client says there is none instead of showing noise.
+TEST_F(RecognitionRoutesTest, AStrangerGetsARegionWithoutCandidates) {
+  cv::Mat noise(700, 900, CV_8UC3);
+  cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));
+  cv::GaussianBlur(noise, noise, cv::Size(0, 0), 6);
+  std::vector<uchar> jpeg;
+  cv::imencode(".jpg", noise, jpeg);
+  auto r = http_.post("/recognition/search", request(std::string(jpeg.begin(), jpeg.end())));
+  ASSERT_EQ(r.status, 200) << r.body;
+  auto a = r.json();
+  expect_valid_answer(a);
+  ASSERT_EQ(a["regions"].size(), 1u);
+  EXPECT_EQ(a["regions"][0]["candidates"], Json::array());
 }
 
 TEST_F(RecognitionRoutesTest, ManualAndAutoAnswersKeepTheRules) {
