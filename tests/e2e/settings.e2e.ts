@@ -133,7 +133,7 @@ test.describe('connection settings, English mode and the frame under stress', ()
     await expect(page.getByRole('menuitem', { name: '个人中心' })).toBeFocused();
     await page.keyboard.press('ArrowDown');
     await page.keyboard.press('Enter');
-    await expect(page.getByRole('heading', { level: 1, name: '我的订单' })).toBeFocused();
+    await expect(page.getByRole('heading', { level: 2, name: '订单进度' })).toBeFocused();
 
     // The sign-in panel that replaces the sections after an expiry takes the focus.
     await page.getByRole('tab', { name: '我的' }).focus();

@@ -304,29 +304,32 @@ export function AccountView({ pane, onPaneChange, onAuthFail }: AccountViewProps
           </section>
         </div>
       )}
-      {pane === 'orders' && <OrdersPane onAuthFail={onAuthFail} initialOrderId={highlight} />}
-      {pane === 'quotes' && (
-        <CustomerQuotesPane
-          onAuthFail={onAuthFail}
-          onCreatedOrder={(orderId) => {
-            if (!scope.valid()) return;
-            setHighlight(orderId);
-            onPaneChange('orders');
-          }}
-        />
-      )}
-      {pane === 'notifications' && (
-        <NotificationsPane list={notifications} onOrders={() => onPaneChange('orders')} />
-      )}
-      {(pane === 'favorites' || pane === 'views') && (
-        <SelectionListView
-          key={pane}
-          kind={pane}
-          surfaces={catalog}
-          onAuthFail={onAuthFail}
-          onOpen={(id) => setOpened(catalog.find((item) => item.id === id))}
-        />
-      )}
+      {/* A pane chosen from the account menu takes the focus on its own heading. */}
+      <div class="account-pane" data-landing>
+        {pane === 'orders' && <OrdersPane onAuthFail={onAuthFail} initialOrderId={highlight} />}
+        {pane === 'quotes' && (
+          <CustomerQuotesPane
+            onAuthFail={onAuthFail}
+            onCreatedOrder={(orderId) => {
+              if (!scope.valid()) return;
+              setHighlight(orderId);
+              onPaneChange('orders');
+            }}
+          />
+        )}
+        {pane === 'notifications' && (
+          <NotificationsPane list={notifications} onOrders={() => onPaneChange('orders')} />
+        )}
+        {(pane === 'favorites' || pane === 'views') && (
+          <SelectionListView
+            key={pane}
+            kind={pane}
+            surfaces={catalog}
+            onAuthFail={onAuthFail}
+            onOpen={(id) => setOpened(catalog.find((item) => item.id === id))}
+          />
+        )}
+      </div>
       {opened && (
         <MaterialDetailDialog
           surface={opened}

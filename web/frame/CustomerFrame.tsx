@@ -52,13 +52,15 @@ function PhotoSearch({ onClose, onOpenSurface }: PhotoSearchHost) {
 }
 
 // Where the focus goes when what held it left with the old page: the sign-in panel's phone
-// field, the home page's first action, or the heading of the section shown.
+// field, the home page's first action, or the heading of the section shown (of the part it
+// marks as the landing, when it has one).
 function landFocus(frame: HTMLElement): void {
   const active = document.activeElement;
   if (active && active !== document.body && active.isConnected) return;
   const target =
     frame.querySelector<HTMLElement>('#talvero-signin-phone') ??
     frame.querySelector<HTMLElement>('.customer-home .actions button') ??
+    frame.querySelector<HTMLElement>('.customer-section [data-landing] :is(h1, h2)') ??
     frame.querySelector<HTMLElement>('.customer-section h1, .customer-section h2');
   if (!target) return;
   if (target.matches('h1, h2')) target.tabIndex = -1;
