@@ -23,7 +23,7 @@ else
 fi
 
 section "build (C++ tests under AddressSanitizer + UndefinedBehaviorSanitizer)"
-if cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTALVERO_SANITIZE=ON \
+if cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON \
   -DTALVERO_WITH_HOST=OFF -DTALVERO_WITH_DEVSERVER=ON >/dev/null && cmake --build build-sanitize -j"$jobs"; then
   record passed sanitizer-build
   section "C++ tests (sanitizers)"
