@@ -13,6 +13,7 @@
 #include "core/stages.h"
 #include "core/texts.h"
 #include "core/validate.h"
+#include "seed/big_account.h"
 #include "seed/catalog_growth.h"
 #include "seed/demo_history.h"
 #include "service/attachment_check.h"
@@ -202,18 +203,21 @@ int write_notification(App& app, const std::vector<std::string>& a, std::ostream
   return 0;
 }
 
-int demo(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+// The customer a seeding command fills: created with --pin when absent, given a company and an
+// e-mail when it has none (orders and quotes show them).
+std::optional<store::Customer> seeded_customer(App& app, const std::vector<std::string>& a,
+                                               std::ostream& err) {
   auto p = parse(a);
   auto key = phone_key(p.positional.at(0));
   store::AccountsStore accounts(app.db());
   if (key && !accounts.by_phone(*key) && p.options.count("pin")) {
     auto token = app.parts().auth.register_customer(p.positional[0], p.options["pin"], "");
-    if (report(token, err)) return 1;
+    if (report(token, err)) return std::nullopt;
   }
   auto customer = customer_of(app, p.positional[0], err);
   if (!customer) {
     err << "register the account first, or pass --pin to create it\n";
-    return 1;
+    return std::nullopt;
   }
   if (customer->company.empty()) {
     app.db().write([&] {
@@ -221,10 +225,25 @@ int demo(App& app, const std::vector<std::string>& a, std::ostream& out, std::os
     });
     customer = accounts.by_phone(customer->phone);
   }
+  return customer;
+}
+
+int demo(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  auto customer = seeded_customer(app, a, err);
+  if (!customer) return 1;
   auto s = seed::fill_demo_history(app, *customer);
   out << "demo history for " << customer->phone << ": " << s.orders << " orders, " << s.quotes
       << " quotes, " << s.messages << " messages, " << s.favorites << " favorites, " << s.views
       << " views\n";
+  return 0;
+}
+
+int big_account(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
+  auto customer = seeded_customer(app, a, err);
+  if (!customer) return 1;
+  auto s = seed::fill_big_account(app, *customer);
+  out << "big account " << customer->phone << ": " << s.orders << " orders, " << s.notifications
+      << " notifications, " << s.quotes << " quotes\n";
   return 0;
 }
 
@@ -315,6 +334,7 @@ const std::map<std::string, Command>& commands() {
         2, create_quote}},
       {"notify", {"notify <phone> <title> <body> [--order ORDER_ID]", 3, write_notification}},
       {"demo", {"demo <phone> [--pin PIN]", 1, demo}},
+      {"big-account", {"big-account <phone> [--pin PIN]", 1, big_account}},
       {"grow-catalog", {"grow-catalog <count>", 1, grow}},
       {"import-patterns", {"import-patterns <folder> [--series KEY]", 1, import}},
       {"search", {"search <photo> [--mode auto|whole]", 1, search}},
