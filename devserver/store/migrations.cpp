@@ -189,7 +189,13 @@ CREATE TABLE recognition_vocabularies(
   trained_on INTEGER NOT NULL);
 )SQL";
 
-constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3};
+// The library's filters (hidden, series, search text) read from this index in id order, so a
+// search over thousands of patterns touches only the records it answers.
+constexpr const char* kMigration4 = R"SQL(
+CREATE INDEX patterns_listing ON patterns(hidden, id, series, search_text);
+)SQL";
+
+constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3, kMigration4};
 
 }  // namespace
 

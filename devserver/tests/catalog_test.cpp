@@ -104,6 +104,17 @@ TEST_F(Catalog, SearchAndSeriesFilter) {
   EXPECT_EQ(http_.get("/catalog/library?series=nope").json()["items"].size(), 0u);
 }
 
+// A search reads its filters from the listing index instead of every record of the catalogue.
+TEST_F(Catalog, LibraryFiltersReadTheListingIndex) {
+  auto plan = server_.app().db().conn().prepare(
+      "EXPLAIN QUERY PLAN SELECT record FROM patterns WHERE hidden = 0 AND series = 'solid'"
+      " AND instr(search_text, 'oak') > 0 ORDER BY id");
+  std::string steps;
+  while (plan.step()) steps += plan.text(3) + "\n";
+  EXPECT_NE(steps.find("USING INDEX patterns_listing"), std::string::npos) << steps;
+  EXPECT_EQ(steps.find("TEMP B-TREE"), std::string::npos) << steps;  // id order from the index
+}
+
 TEST_F(Catalog, SinglePatternAndUnknownOnes) {
   auto first = library()["items"][0];
   auto r = http_.get("/catalog/library/" + first["id"].get<std::string>());
