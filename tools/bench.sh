@@ -28,5 +28,11 @@ node bench/translator/run.mjs
 printf '\n== local core API\n'
 devserver/bench/run.sh "$build"
 
+printf '\n== local core API: library search on 5,000 patterns\n'
+bench/api/library-search.sh "$build"
+
+printf '\n== local core API: account routes, big account against demo account\n'
+bench/api/account-routes.sh "$build"
+
 printf '\n== visual search (engine and peer, dev and report splits)\n'
 bench/recognition/run.sh "$build"
