@@ -36,3 +36,6 @@ bench/api/account-routes.sh "$build"
 
 printf '\n== visual search (engine and peer, dev and report splits)\n'
 bench/recognition/run.sh "$build"
+
+printf '\n== interface: pattern library grid with 5,000 patterns (Chromium)\n'
+node bench/interface/library.mjs "$build"
