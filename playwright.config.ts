@@ -9,7 +9,8 @@ export default defineConfig({
   workers: 1, // two cores: one window or browser at a time is faster and steadier
   retries: 0,
   forbidOnly: true,
-  timeout: 60_000,
+  // The flows are long walks through several views, and a loaded machine doubles them.
+  timeout: 180_000,
   reporter: [['list']],
   projects: [
     { name: 'host', testDir: 'tests/host', testMatch: '**/*.e2e.ts' },

@@ -7,6 +7,9 @@ root=$PWD
 tools/setup.sh || exit 1
 
 jobs=$(nproc)
+# Fresh builds compile the sources a few to a file: the heavy headers (JSON, Beast, GoogleTest,
+# OpenCV) are read once per batch instead of once per source.
+unity="-DCMAKE_UNITY_BUILD=ON -DCMAKE_UNITY_BUILD_BATCH_SIZE=8"
 reports=$root/build/test-reports
 rm -rf "$reports"
 mkdir -p "$reports"
@@ -16,14 +19,14 @@ record() { echo "$1 $2" >>"$checks"; }  # passed|failed, name
 section() { printf '\n== %s (%d s in)\n' "$1" "$SECONDS"; }
 
 section "build (release: host, interface, local core API, tests)"
-if cmake -S . -B build -DCMAKE_BUILD_TYPE=Release -DTALVERO_WITH_HOST=ON -DTALVERO_WITH_DEVSERVER=ON >/dev/null && cmake --build build -j"$jobs"; then
+if cmake -S . -B build $unity -DCMAKE_BUILD_TYPE=Release -DTALVERO_WITH_HOST=ON -DTALVERO_WITH_DEVSERVER=ON >/dev/null && cmake --build build -j"$jobs"; then
   record passed build
 else
   record failed build
 fi
 
 section "build (C++ tests under AddressSanitizer + UndefinedBehaviorSanitizer)"
-if cmake -S . -B build-sanitize -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON \
+if cmake -S . -B build-sanitize $unity -DCMAKE_BUILD_TYPE=Debug -DTALVERO_SANITIZE=ON \
   -DTALVERO_WITH_HOST=OFF -DTALVERO_WITH_DEVSERVER=ON >/dev/null && cmake --build build-sanitize -j"$jobs"; then
   record passed sanitizer-build
   section "C++ tests (sanitizers)"
