@@ -39,3 +39,6 @@ bench/recognition/run.sh "$build"
 
 printf '\n== interface: pattern library grid with 5,000 patterns (Chromium)\n'
 node bench/interface/library.mjs "$build"
+
+printf '\n== interface: service chat (Chromium)\n'
+node bench/interface/chat.mjs "$build"
