@@ -66,6 +66,19 @@ describe('MaterialImage', () => {
     expect(screen.getByRole('status')).toHaveTextContent('Loading image…');
   });
 
+  it('asks again for a failed picture on a new attempt, and keeps a loaded one', () => {
+    const props = { src, alt: '雾银拉丝', unavailableText: '材质预览暂不可用' };
+    const { rerender } = show({ retry: 1 });
+    fireEvent.error(screen.getByRole('img'));
+    rerender(<MaterialImage {...props} retry={1} />);
+    expect(screen.queryByRole('img')).toBeNull();
+    rerender(<MaterialImage {...props} retry={2} />);
+    load(300, 400);
+    rerender(<MaterialImage {...props} retry={3} />);
+    expect(screen.getByRole('img')).toBeInTheDocument();
+    expect(screen.queryByRole('status')).toBeNull();
+  });
+
   it('turns a landscape picture a quarter clockwise to fill the portrait frame', () => {
     const onReady = vi.fn();
     const { frame } = show({ onReady });

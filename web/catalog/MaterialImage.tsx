@@ -19,11 +19,14 @@ export interface MaterialImageProps {
   // the picture fits 54 % of the window height and the window width.
   fitBox?: FitBox;
   scale?: number;
+  // A failed picture is asked for again when this changes (a list's reload, say).
+  retry?: number;
   onReady?: () => void;
 }
 
 interface Picture {
   src: string;
+  retry: number;
   status: 'loading' | 'ready' | 'failed';
   width: number;
   height: number;
@@ -48,12 +51,15 @@ export function MaterialImage({
   keepOrientation = false,
   fitBox,
   scale = 1,
+  retry = 0,
   onReady,
 }: MaterialImageProps) {
-  const [loaded, setLoaded] = useState<Picture>({ src, status: 'loading', width: 0, height: 0 });
-  // A new source starts loading afresh, whatever the previous one did.
-  const picture: Picture =
-    loaded.src === src ? loaded : { src, status: 'loading', width: 0, height: 0 };
+  const fresh: Picture = { src, retry, status: 'loading', width: 0, height: 0 };
+  const [loaded, setLoaded] = useState<Picture>(fresh);
+  // A new source starts loading afresh, whatever the previous one did; so does a failed one
+  // on a new attempt.
+  const current = loaded.src === src && (loaded.status !== 'failed' || loaded.retry === retry);
+  const picture: Picture = current ? loaded : fresh;
   const ready = picture.status === 'ready';
   const landscape = picture.width > picture.height;
   const turned = ready && !keepOrientation && landscape;
@@ -110,9 +116,9 @@ export function MaterialImage({
           style={{ position: 'absolute', objectFit: fit, ...pictureStyle }}
           onLoad={(event) => {
             const { naturalWidth, naturalHeight } = event.currentTarget;
-            setLoaded({ src, status: 'ready', width: naturalWidth, height: naturalHeight });
+            setLoaded({ ...fresh, status: 'ready', width: naturalWidth, height: naturalHeight });
           }}
-          onError={() => setLoaded({ src, status: 'failed', width: 0, height: 0 })}
+          onError={() => setLoaded({ ...fresh, status: 'failed' })}
         />
       ) : (
         <span class="material-image-unavailable" role="status">

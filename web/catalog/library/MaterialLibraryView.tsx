@@ -1,5 +1,5 @@
 import type { ComponentType } from 'preact';
-import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
 import {
   apiRequest,
   describeCustomerError,
@@ -253,6 +253,24 @@ export function MaterialLibraryView({
         ? '目录未能同步'
         : 'Library sync unavailable';
 
+  // Thousands of tiles: made again only when the list, the steel reference or the language
+  // change, so typing in the search field does not compare every tile; a new load keeps the
+  // tiles that stay and asks again for pictures that failed.
+  const openTile = useCallback((item: CatalogItem) => open(item, true), [open]);
+  const tiles = useMemo(
+    () =>
+      items.map((item) => (
+        <MaterialTile
+          key={item.id}
+          item={item}
+          steelOptions={steel.get(item.id) ?? item.steelOptions}
+          zh={zh}
+          retry={loaded.generation}
+          onOpen={openTile}
+        />
+      )),
+    [items, steel, zh, loaded.generation, openTile],
+  );
   return (
     <div class="material-library">
       <header class="material-library-header">
@@ -355,17 +373,8 @@ export function MaterialLibraryView({
         </div>
       )}
 
-      {/* A new grid per load, so a picture that failed is asked for again. */}
-      <div key={loaded.generation} ref={setGrid} class="material-grid">
-        {items.map((item) => (
-          <MaterialTile
-            key={item.id}
-            item={item}
-            steelOptions={steel.get(item.id) ?? item.steelOptions}
-            zh={zh}
-            onOpen={(chosen) => open(chosen, true)}
-          />
-        ))}
+      <div ref={setGrid} class="material-grid">
+        {tiles}
       </div>
 
       {!loading && readable && items.length === 0 && (

@@ -10,6 +10,8 @@ export interface MaterialTileProps {
   // The steel reference's options for the pattern, else its own.
   steelOptions: readonly string[];
   zh: boolean;
+  // The list's load: a picture that failed is asked for again on the next one.
+  retry: number;
   onOpen: (item: CatalogItem) => void;
 }
 
@@ -31,7 +33,7 @@ function statusLine(item: CatalogItem, zh: boolean): string {
 }
 
 // One pattern of the library grid.
-export function MaterialTile({ item, steelOptions, zh, onOpen }: MaterialTileProps) {
+export function MaterialTile({ item, steelOptions, zh, retry, onOpen }: MaterialTileProps) {
   const name = displayName(item, zh);
   const steel = shownSteelOptions(steelOptions);
   const highlight = matchHighlightClass(item);
@@ -44,6 +46,7 @@ export function MaterialTile({ item, steelOptions, zh, onOpen }: MaterialTilePro
       <MaterialImage
         src={resolveServerImage(item.thumbnail)}
         alt={name}
+        retry={retry}
         unavailableText={
           item.thumbnail !== ''
             ? zh
