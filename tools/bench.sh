@@ -42,3 +42,6 @@ node bench/interface/library.mjs "$build"
 
 printf '\n== interface: service chat (Chromium)\n'
 node bench/interface/chat.mjs "$build"
+
+printf '\n== interface: visual search, client share of a 6 MiB photo (Chromium)\n'
+node bench/interface/recognition.mjs "$build"

@@ -136,20 +136,24 @@ export async function pageMemory(page) {
 
 // In the page: resolves with performance.now() just after the first frame that shows `ready()`
 // true was painted (a task queued from a frame's animation callback runs after its paint).
+// DOM changes are watched as they happen; each frame is checked too, for states no mutation
+// announces (a picture that finished decoding).
 export function paintedWhen(page, readySource) {
   const painted = page.evaluate(
     (source) =>
       new Promise((done) => {
         const ready = new Function(`return (${source})`)();
-        const painted = () =>
-          requestAnimationFrame(() => setTimeout(() => done(performance.now())));
-        if (ready()) return painted();
-        const watch = new MutationObserver(() => {
-          if (!ready()) return;
+        let seen = false;
+        const painted = () => {
+          if (seen) return;
+          seen = true;
           watch.disconnect();
-          painted();
-        });
+          requestAnimationFrame(() => setTimeout(() => done(performance.now())));
+        };
+        const watch = new MutationObserver(() => ready() && painted());
         watch.observe(document.body, { childList: true, subtree: true, characterData: true });
+        const everyFrame = () => (ready() ? painted() : seen || requestAnimationFrame(everyFrame));
+        everyFrame();
       }),
     readySource,
   );
