@@ -85,10 +85,14 @@ test.describe('the service chat against the local core API', () => {
     await expect(page.getByRole('button', { name: '发送 plan.png' })).toBeVisible();
     await page.getByRole('button', { name: '发送 plan.png' }).click();
     await expect(log.locator('.chat-attachment.image img')).toBeVisible({ timeout: 15_000 });
-    await chooser.setInputFiles({ name: 'spec.pdf', mimeType: 'application/pdf', buffer: pdf });
+    await chooser.setInputFiles({
+      name: 'datasheet.pdf',
+      mimeType: 'application/pdf',
+      buffer: pdf,
+    });
     await page.getByLabel('发给客服').fill('规格书见附件');
-    await page.getByRole('button', { name: '发送 spec.pdf' }).click();
-    await expect(log.getByRole('button', { name: /^spec\.pdf（1 KB）$/ })).toBeVisible({
+    await page.getByRole('button', { name: '发送 datasheet.pdf' }).click();
+    await expect(log.getByRole('button', { name: /^datasheet\.pdf（1 KB）$/ })).toBeVisible({
       timeout: 15_000,
     });
 

@@ -4,7 +4,7 @@ import { clearSession, setSessionToken } from '../../core';
 import { readCatalogItem, type CatalogItem } from '../catalogItem';
 import { MaterialDetailDialog } from './MaterialDetailDialog';
 import { pictureType } from './MaterialPreviewPanel';
-import { reviewPoints, specRows } from './specRows';
+import { reviewPoints, propertyRows } from './propertyRows';
 
 const surface = readCatalogItem({
   id: 'm-1',
@@ -53,9 +53,9 @@ function serve(routes: Record<string, Route>) {
 beforeEach(() => setSessionToken('token-1'));
 afterEach(() => clearSession());
 
-describe('specification', () => {
+describe('property table', () => {
   it('lists every row with its value pieces, empty ones pending', () => {
-    const rows = specRows(surface).map((row) => [row.zh, row.pieces.join(row.separator)]);
+    const rows = propertyRows(surface).map((row) => [row.zh, row.pieces.join(row.separator)]);
     expect(rows).toEqual([
       ['编号', 'TV-101'],
       ['系列', '对纹地板系列'],

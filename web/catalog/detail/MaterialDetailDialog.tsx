@@ -21,7 +21,7 @@ import { MatchNote } from '../matchBadge';
 import { ProductMediaGallery } from '../media/ProductMediaGallery';
 import { downloadVerifiedOriginal } from './downloadVerifiedOriginal';
 import { MaterialPreviewPanel, type CloseHandle } from './MaterialPreviewPanel';
-import { reviewPoints, specRows } from './specRows';
+import { reviewPoints, propertyRows } from './propertyRows';
 
 export interface MaterialDetailDialogProps {
   surface: CatalogItem;
@@ -69,7 +69,7 @@ function askText(item: CatalogItem, zh: boolean): string {
     : `I would like the specs, sample availability and price range for "${item.name.zh}" (${item.code || 'code pending'}).`;
 }
 
-// One pattern: its pictures, specification, the customer's actions and its verified originals.
+// One pattern: its pictures, properties, the customer's actions and its verified originals.
 export function MaterialDetailDialog({
   surface,
   onClose,
@@ -308,9 +308,9 @@ export function MaterialDetailDialog({
             {zh ? '放大查看花色' : 'Enlarge surface preview'}
           </button>
           <MatchNote item={surface} />
-          <dl class="spec">
-            {specRows(surface).map((row) => (
-              <div key={row.zh} class="spec-row">
+          <dl class="properties">
+            {propertyRows(surface).map((row) => (
+              <div key={row.zh} class="property-row">
                 <dt>{zh ? row.zh : row.en}</dt>
                 <dd>
                   {row.pieces.length === 0

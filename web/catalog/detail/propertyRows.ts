@@ -1,6 +1,6 @@
 import type { CatalogItem } from '../catalogItem';
 
-export interface SpecRow {
+export interface PropertyRow {
   zh: string;
   en: string;
   // The value as the pieces it is shown in: each piece is a text of its own, so that the
@@ -11,8 +11,8 @@ export interface SpecRow {
 
 const single = (value: string) => (value === '' ? [] : [value]);
 
-// The rows of the specification table, in order. A row without pieces reads "待确认".
-export function specRows(item: CatalogItem): SpecRow[] {
+// The rows of the pattern's property table, in order. A row without pieces reads "待确认".
+export function propertyRows(item: CatalogItem): PropertyRow[] {
   const row = (zh: string, en: string, pieces: string[], separator = '') => ({
     zh,
     en,
