@@ -1,6 +1,6 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clearSession, setSessionToken } from '../core';
+import { fireEvent, render, screen } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { settle, signedInWithFakeTimers } from '../testing/signedInViews';
 import { useNotificationList } from './notificationList';
 import { NotificationsPane } from './NotificationsPane';
 
@@ -55,22 +55,7 @@ function Pane() {
   );
 }
 
-const settle = (ms = 0) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-    for (let turn = 0; turn < 5; turn++) await Promise.resolve();
-  });
-
-beforeEach(() => {
-  vi.useFakeTimers();
-  setSessionToken('token-1');
-});
-afterEach(() => {
-  cleanup();
-  clearSession();
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+signedInWithFakeTimers();
 
 describe('progress notices', () => {
   it('under "unread", a marked notice leaves the page and the total at once, and reads are refused meanwhile', async () => {

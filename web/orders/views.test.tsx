@@ -1,14 +1,8 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clearSession, setSessionToken } from '../core';
+import { fireEvent, render, screen } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { settle, signedInWithFakeTimers } from '../testing/signedInViews';
 import { OrdersPane } from './OrdersPane';
 import { SampleCartView } from './SampleCartView';
-
-const settle = (ms = 0) =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(ms);
-    for (let turn = 0; turn < 6; turn++) await Promise.resolve();
-  });
 
 const json = (body: unknown, status = 200) =>
   Promise.resolve(new Response(JSON.stringify(body), { status }));
@@ -41,16 +35,7 @@ function serveCart() {
 const names = () =>
   screen.queryAllByRole('listitem').map((item) => item.querySelector('strong')?.textContent);
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  setSessionToken('token-1');
-});
-afterEach(() => {
-  cleanup();
-  clearSession();
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+signedInWithFakeTimers();
 
 describe('sample cart', () => {
   it('undoes a clear with the lines in their order, and offers no undo when the clear failed', async () => {

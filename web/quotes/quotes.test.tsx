@@ -1,6 +1,6 @@
-import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import { clearSession, setSessionToken } from '../core';
+import { fireEvent, render, screen } from '@testing-library/preact';
+import { describe, expect, it, vi } from 'vitest';
+import { settle, signedInWithFakeTimers } from '../testing/signedInViews';
 import { CustomerQuotesPane } from './CustomerQuotesPane';
 import { readQuoteRecord } from './quoteRecord';
 
@@ -45,23 +45,9 @@ function serve(list: Record<string, unknown>[]): Server {
   return server;
 }
 
-const settle = () =>
-  act(async () => {
-    await vi.advanceTimersByTimeAsync(300);
-    for (let turn = 0; turn < 6; turn++) await Promise.resolve();
-  });
 const button = (name: string) => screen.getByRole('button', { name });
 
-beforeEach(() => {
-  vi.useFakeTimers();
-  setSessionToken('token-1');
-});
-afterEach(() => {
-  cleanup();
-  clearSession();
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+signedInWithFakeTimers();
 
 describe('quote record', () => {
   it.each([
@@ -82,10 +68,10 @@ describe('quotes pane', () => {
     ]);
     server.detail['q-1'] = record('q-1', 'quoted');
     render(<CustomerQuotesPane onAuthFail={() => false} />);
-    await settle();
+    await settle(300);
     expect(screen.getAllByRole('button', { name: '查看报价' })).toHaveLength(2);
     fireEvent.click(screen.getAllByRole('button', { name: '查看报价' })[0]);
-    await settle();
+    await settle(300);
     expect(screen.getByText('2026-12-01 08:00')).toBeInTheDocument();
     expect(screen.queryByText('员工本地处理')).toBeNull();
   });
@@ -96,19 +82,19 @@ describe('quotes pane', () => {
     server.detail['q-2'] = record('q-2', 'in_review');
     const onCreatedOrder = vi.fn();
     render(<CustomerQuotesPane onAuthFail={() => false} onCreatedOrder={onCreatedOrder} />);
-    await settle();
+    await settle(300);
     fireEvent.click(screen.getAllByRole('button', { name: '查看报价' })[1]);
-    await settle();
+    await settle(300);
     expect(button('接受报价')).toBeDisabled();
     expect(button('拒绝报价')).toBeDisabled();
 
     fireEvent.click(screen.getAllByRole('button', { name: '查看报价' })[0]);
-    await settle();
+    await settle(300);
     fireEvent.click(button('接受报价'));
     expect(server.decided).toEqual([]);
     server.decision.body = { item: record('q-1', 'accepted'), order: { id: 'order-9' } };
     fireEvent.click(button('确认接受并建立订单记录'));
-    await settle();
+    await settle(300);
     expect(server.decided).toEqual([{ decision: 'accepted' }]);
     expect(screen.getByText(/报价已确认。订单记录可在我的订单中查看。/)).toBeInTheDocument();
     fireEvent.click(button('查看订单'));
@@ -130,13 +116,13 @@ describe('quotes pane', () => {
     const server = serve([record('q-1', 'quoted')]);
     server.detail['q-1'] = record('q-1', 'quoted');
     render(<CustomerQuotesPane onAuthFail={() => false} />);
-    await settle();
+    await settle(300);
     fireEvent.click(button('查看报价'));
-    await settle();
+    await settle(300);
     fireEvent.click(button('接受报价'));
     server.decision = answer;
     fireEvent.click(button('确认接受并建立订单记录'));
-    await settle();
+    await settle(300);
     expect(screen.getByRole('alert')).toHaveTextContent(text);
     expect(button('接受报价')).toBeDisabled();
   });
