@@ -66,12 +66,6 @@ uint32_t name_hash(const std::string& s) {
   return static_cast<uint32_t>(std::stoul(sha256_hex(s).substr(0, 8), nullptr, 16));
 }
 
-cv::Mat to_cv(const seed::Image& im) {
-  cv::Mat rgb(im.h, im.w, CV_8UC3, (void*)im.px.data()), bgr;
-  cv::cvtColor(rgb, bgr, cv::COLOR_RGB2BGR);
-  return bgr;
-}
-
 // A tiny fingerprint, to keep near-copies of one photograph out of the catalogue.
 cv::Mat fingerprint(const cv::Mat& image) {
   cv::Mat small, f;
@@ -288,7 +282,7 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
         std::cerr << (q.truth.empty() ? "NEG" : q.truth[0]) << " ->";
         for (auto& x : m)
           std::cerr << " " << key_of(x.entry) << "(" << x.texture << "," << x.colour << ","
-                    << x.inliers << "," << x.similarity << ")";
+                    << x.grain << "," << x.votes << "," << x.inliers << "," << x.similarity << ")";
         std::cerr << "\n";
       }
       bool confident = !m.empty() && m[0].similarity >= threshold;
@@ -296,7 +290,8 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
         for (size_t k = 0; k < m.size(); ++k)
           *terms << (q.truth.empty() ? "neg" : "pos") << ',' << k << ','
                  << (!q.truth.empty() && key_of(m[k].entry) == q.truth[0]) << ',' << m[k].texture
-                 << ',' << m[k].colour << ',' << m[k].inliers << ',' << m[k].similarity << '\n';
+                 << ',' << m[k].colour << ',' << m[k].grain << ',' << m[k].votes << ','
+                 << m[k].inliers << ',' << m[k].similarity << '\n';
       if (q.truth.empty()) {
         ++t.negatives;
         t.false_matches += confident;
@@ -435,7 +430,7 @@ int main(int argc, char** argv) {
         f << queries[i].bytes;
       }
     std::ofstream terms(out_dir / ("terms-" + split + ".csv"));
-    terms << "kind,rank,right,texture,colour,inliers,similarity\n";
+    terms << "kind,rank,right,texture,colour,grain,votes,inliers,similarity\n";
     auto ours = evaluate(
         queries,
         [&](const Query& q) {

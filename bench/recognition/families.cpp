@@ -12,10 +12,12 @@
 namespace talvero::bench {
 namespace {
 
-constexpr int kSide = 256;
+// Trims and tiles cut from a larger texture are small parts of it: a fine enough common size
+// and a modest inlier count link them; a family joined by mistake only moves pictures together.
+constexpr int kSide = 384;
 constexpr int kNeighbours = 6;
 constexpr int kMinVotes = 10;
-constexpr int kMinInliers = 20;
+constexpr int kMinInliers = 14;
 constexpr double kMinCover = 0.5;
 constexpr double kChroma = 0.1, kLuminance = 0.2;  // log units
 
@@ -47,7 +49,7 @@ Families find_families(const std::vector<cv::Mat>& pictures) {
   std::vector<Seen> seen(n);
   cv::Mat all;
   std::vector<int> owner;
-  auto sift = cv::SIFT::create(300);
+  auto sift = cv::SIFT::create(600);
   for (size_t i = 0; i < n; ++i) {
     // Square at a common size, so a crop of the same photograph lines up with it.
     cv::Mat square, gray;

@@ -8,7 +8,6 @@
 namespace talvero::recognition::detail {
 namespace {
 
-constexpr char kMagic[4] = {'T', 'R', 'D', '1'};
 // RootSIFT components stay below about 0.6; stored as bytes at this scale.
 constexpr float kQuant = 400.f;
 
@@ -66,7 +65,58 @@ void stretch_contrast(cv::Mat& gray) {
   if (gain > 1.05) gray.convertTo(gray, CV_8U, gain, -lo * gain);
 }
 
+// Uniform patterns by their count of brighter neighbours (0..8), all others in bin 9.
+const std::array<uint8_t, 256>& pattern_bins() {
+  static const std::array<uint8_t, 256> table = [] {
+    std::array<uint8_t, 256> t{};
+    for (int code = 0; code < 256; ++code) {
+      int transitions = 0;
+      for (int b = 0; b < 8; ++b) transitions += ((code >> b) & 1) != ((code >> ((b + 1) % 8)) & 1);
+      t[code] = transitions <= 2 ? uint8_t(__builtin_popcount(code)) : 9;
+    }
+    return t;
+  }();
+  return table;
+}
+
+// Sensor noise flips the comparisons of a flat neighbourhood; a small margin keeps them still.
+constexpr int kPatternMargin = 2;
+
+void add_patterns(const cv::Mat& gray, float* bins) {
+  const auto& table = pattern_bins();
+  double counts[10] = {};
+  const int dx[8] = {-1, 0, 1, 1, 1, 0, -1, -1}, dy[8] = {-1, -1, -1, 0, 1, 1, 1, 0};
+  for (int y = 1; y + 1 < gray.rows; ++y)
+    for (int x = 1; x + 1 < gray.cols; ++x) {
+      int c = gray.at<uchar>(y, x) + kPatternMargin, code = 0;
+      for (int k = 0; k < 8; ++k) code |= (gray.at<uchar>(y + dy[k], x + dx[k]) >= c) << k;
+      counts[table[code]] += 1;
+    }
+  double total = 0;
+  for (double v : counts) total += v;
+  for (int k = 0; k < 10; ++k)
+    bins[k] = total > 0 ? float(std::sqrt(counts[k] / total / kGrainScales)) : 0.f;
+}
+
 }  // namespace
+
+Grain grain_of(const cv::Mat& gray) {
+  Grain g{};
+  cv::Mat level;
+  cv::GaussianBlur(gray, level, cv::Size(3, 3), 0.8);
+  for (int s = 0; s < kGrainScales; ++s) {
+    if (std::min(level.cols, level.rows) < 8) break;
+    add_patterns(level, g.data() + 10 * s);
+    cv::pyrDown(level, level);
+  }
+  return g;
+}
+
+float grain_distance(const Grain& a, const Grain& b) {
+  float dot = 0;
+  for (int k = 0; k < kGrainBins; ++k) dot += a[k] * b[k];
+  return 2 - 2 * dot;
+}
 
 Colour colour_of(const cv::Mat& bgr) {
   cv::Mat small = small_copy(bgr, 96);
@@ -141,6 +191,7 @@ Description describe(const cv::Mat& bgr, int max_keypoints, int side) {
   d.colour = colour_of(work);
   cv::Mat gray;
   cv::cvtColor(work, gray, cv::COLOR_BGR2GRAY);
+  d.grain = grain_of(gray);
   stretch_contrast(gray);
   auto sift = cv::SIFT::create(max_keypoints, 3, 0.02, 10, 1.6);
   std::vector<cv::KeyPoint> keypoints;
@@ -163,11 +214,12 @@ Description describe(const cv::Mat& bgr, int max_keypoints, int side) {
 }
 
 std::string serialize(const Description& d) {
-  std::string out(kMagic, 4);
+  std::string out(kDescriptionTag);
   int32_t w = d.size.width, h = d.size.height, n = static_cast<int32_t>(d.points.size());
   put(out, w), put(out, h), put(out, n);
   for (float v : d.colour.log_rgb) put(out, v);
   for (float v : d.colour.spread) put(out, v);
+  for (float v : d.grain) put(out, v);
   for (auto& p : d.points) put(out, p.x), put(out, p.y);
   for (int i = 0; i < n; ++i) {
     const float* row = d.descriptors.ptr<float>(i);
@@ -178,8 +230,8 @@ std::string serialize(const Description& d) {
 }
 
 std::optional<Description> deserialize(std::string_view in) {
-  if (in.size() < 4 || std::memcmp(in.data(), kMagic, 4) != 0) return std::nullopt;
-  in.remove_prefix(4);
+  if (!in.starts_with(kDescriptionTag)) return std::nullopt;
+  in.remove_prefix(kDescriptionTag.size());
   Description d;
   int32_t w = 0, h = 0, n = 0;
   if (!take(in, w) || !take(in, h) || !take(in, n) || n < 0) return std::nullopt;
@@ -187,6 +239,8 @@ std::optional<Description> deserialize(std::string_view in) {
   for (auto& v : d.colour.log_rgb)
     if (!take(in, v)) return std::nullopt;
   for (auto& v : d.colour.spread)
+    if (!take(in, v)) return std::nullopt;
+  for (auto& v : d.grain)
     if (!take(in, v)) return std::nullopt;
   if (in.size() != size_t(n) * (8 + 128)) return std::nullopt;
   d.points.resize(n);

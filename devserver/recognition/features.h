@@ -20,16 +20,25 @@ struct Colour {
   std::array<float, 3> spread{};   // standard deviation of log(R/G), log(B/G), log(luminance)
 };
 
+// The grain: rotation-invariant local binary patterns at three scales, as square roots of
+// their frequencies (unit length), so that surfaces without keypoints still have a texture.
+inline constexpr int kGrainScales = 3, kGrainBins = 10 * kGrainScales;
+using Grain = std::array<float, kGrainBins>;
+
 struct Description {
   cv::Size size;                    // of the described image (at kWorkSide)
   std::vector<cv::Point2f> points;  // in its pixels
   cv::Mat descriptors;              // N x 128, CV_32F, RootSIFT (unit length)
   Colour colour;
+  Grain grain{};
 };
 
 // Scales to `side` (upscaling small regions at most twice) and describes.
 Description describe(const cv::Mat& bgr, int max_keypoints, int side = kWorkSide);
 Colour colour_of(const cv::Mat& bgr);
+Grain grain_of(const cv::Mat& gray);
+// 0 for the same grain, up to 2.
+float grain_distance(const Grain& a, const Grain& b);
 // The photo's colour cast as log-gains per channel, from the brighter half of its pixels
 // (shades of grey), relative to neutral.
 std::array<float, 3> colour_cast(const cv::Mat& bgr);

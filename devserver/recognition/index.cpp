@@ -1,5 +1,8 @@
+#include <faiss/clone_index.h>
+
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 
 #include "recognition/index_impl.h"
 #include "recognition/scoring.h"
@@ -9,6 +12,9 @@ namespace {
 
 constexpr size_t kByTexture = 24;
 constexpr size_t kByColour = 12;
+// Neighbours per region keypoint; the farthest is the yardstick of the nearer ones' votes.
+constexpr int kNeighbours = 10;
+constexpr size_t kProbes = 8;
 
 }  // namespace
 
@@ -19,13 +25,27 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
   impl_->descriptions = std::move(descriptions);
   impl_->vectors = std::make_unique<faiss::IndexScalarQuantizer>(
       Vocabulary::Impl::kLength, faiss::ScalarQuantizer::QT_fp16, faiss::METRIC_INNER_PRODUCT);
+  if (impl_->vocabulary) {
+    impl_->keypoint_lists.reset(dynamic_cast<faiss::IndexIVFPQ*>(
+        faiss::clone_index(impl_->vocabulary->impl().keypoints.get())));
+    impl_->keypoint_lists->nprobe = kProbes;
+  }
   std::vector<float> block;
   block.reserve(entries.size() * Vocabulary::Impl::kLength);
   for (auto& e : entries) {
     auto s = detail::decode_summary(e.summary);
     if (!s) continue;  // written by another version: left out until it is described again
+    auto entry = static_cast<faiss::Index::idx_t>(impl_->keys.size());
+    if (auto* lists = impl_->keypoint_lists.get())
+      for (size_t k = 0; k < s->lists.size() && k < (1u << Impl::kKeypointBits); ++k)
+        if (s->lists[k] < lists->nlist) {
+          lists->invlists->add_entry(s->lists[k], entry << Impl::kKeypointBits | long(k),
+                                     s->codes.data() + k * Vocabulary::Impl::kCodeBytes);
+          ++lists->ntotal;
+        }
     impl_->keys.push_back(std::move(e.key));
     impl_->colours.push_back(s->colour);
+    impl_->grains.push_back(s->grain);
     impl_->keypoints.push_back(s->keypoints);
     block.insert(block.end(), s->vlad.ptr<float>(), s->vlad.ptr<float>() + s->vlad.cols);
   }
@@ -46,6 +66,7 @@ const Vocabulary& CatalogueIndex::vocabulary() const {
 
 std::vector<size_t> CatalogueIndex::Impl::shortlist(const cv::Mat& vlad,
                                                     const detail::Colour& colour,
+                                                    const detail::Grain& grain,
                                                     const std::array<float, 3>& cast) const {
   std::vector<size_t> out;
   size_t n = keys.size();
@@ -58,12 +79,51 @@ std::vector<size_t> CatalogueIndex::Impl::shortlist(const cv::Mat& vlad,
   for (auto l : labels)
     if (l >= 0) out.push_back(static_cast<size_t>(l));
   std::vector<std::pair<float, size_t>> by_colour(n);
-  for (size_t i = 0; i < n; ++i) by_colour[i] = {detail::colour_cost(colour, cast, colours[i]), i};
+  for (size_t i = 0; i < n; ++i)
+    by_colour[i] = {detail::colour_cost(colour, cast, colours[i]) +
+                        detail::grain_cost(detail::grain_distance(grain, grains[i])),
+                    i};
   size_t c = std::min(kByColour, n);
   std::partial_sort(by_colour.begin(), by_colour.begin() + c, by_colour.end());
   for (size_t i = 0; i < c; ++i)
     if (std::find(out.begin(), out.end(), by_colour[i].second) == out.end())
       out.push_back(by_colour[i].second);
+  return out;
+}
+
+std::vector<std::pair<size_t, float>> CatalogueIndex::Impl::votes(
+    const cv::Mat& descriptors) const {
+  std::vector<std::pair<size_t, float>> out;
+  size_t n = size_t(descriptors.rows);
+  if (n == 0 || !keypoint_lists || keypoint_lists->ntotal < kNeighbours) return out;
+  cv::Mat rows = descriptors.isContinuous() ? descriptors : descriptors.clone();
+  std::vector<float> distances(n * kNeighbours);
+  std::vector<faiss::Index::idx_t> labels(n * kNeighbours);
+  keypoint_lists->search(static_cast<faiss::Index::idx_t>(n), rows.ptr<float>(), kNeighbours,
+                         distances.data(), labels.data());
+  std::unordered_map<size_t, float> weight;
+  std::vector<std::pair<size_t, float>> mine;
+  for (size_t i = 0; i < n; ++i) {
+    const float* d = &distances[i * kNeighbours];
+    const faiss::Index::idx_t* l = &labels[i * kNeighbours];
+    float yardstick = d[kNeighbours - 1];
+    if (l[kNeighbours - 1] < 0 || !(yardstick > 0)) continue;
+    mine.clear();
+    for (int j = 0; j + 1 < kNeighbours; ++j) {
+      auto entry = size_t(l[j] >> kKeypointBits);
+      float w = 1 - d[j] / yardstick;
+      auto it = std::find_if(mine.begin(), mine.end(), [&](auto& m) { return m.first == entry; });
+      if (it == mine.end())
+        mine.emplace_back(entry, w);
+      else
+        it->second = std::max(it->second, w);
+    }
+    for (auto& [entry, w] : mine) weight[entry] += w;
+  }
+  out.assign(weight.begin(), weight.end());
+  std::sort(out.begin(), out.end(), [](auto& a, auto& b) {
+    return a.second != b.second ? a.second > b.second : a.first < b.first;
+  });
   return out;
 }
 

@@ -1,10 +1,11 @@
-// Inside of the catalogue index: texture vectors in FAISS, colours beside them, and the
-// shortlist that verification then narrows.
+// Inside of the catalogue index: texture vectors and every picture's keypoints in FAISS,
+// colours beside them, and the shortlists that verification then narrows.
 #pragma once
 
 #include <faiss/IndexScalarQuantizer.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "recognition/engine.h"
@@ -16,13 +17,23 @@ struct CatalogueIndex::Impl {
   std::shared_ptr<const Vocabulary> vocabulary;
   std::vector<std::string> keys;
   std::vector<detail::Colour> colours;
+  std::vector<detail::Grain> grains;
   std::vector<int> keypoints;
   std::unique_ptr<faiss::IndexScalarQuantizer> vectors;
+  std::unique_ptr<faiss::IndexIVFPQ> keypoint_lists;  // ids: entry << kKeypointBits | keypoint
   DescriptionSource descriptions;
 
-  // Entries worth a closer look: the nearest by texture and the nearest by colour.
+  static constexpr int kKeypointBits = 12;
+
+  // Pictures whose keypoints are among the nearest of the region's, with the weight of their
+  // votes, most voted first. A repeat within one picture votes once per region keypoint, and
+  // no catalogue-wide ratio test throws repeating surfaces away.
+  std::vector<std::pair<size_t, float>> votes(const cv::Mat& descriptors) const;
+
+  // Entries worth a closer look: the nearest by texture words and the nearest by grain and
+  // colour.
   std::vector<size_t> shortlist(const cv::Mat& vlad, const detail::Colour& colour,
-                                const std::array<float, 3>& cast) const;
+                                const detail::Grain& grain, const std::array<float, 3>& cast) const;
   float texture_similarity(size_t entry, const cv::Mat& vlad) const;
 };
 

@@ -14,6 +14,7 @@ constexpr float kChromaTolerance = 0.2f;  // log-ratio: white balance, glare, a 
 constexpr float kExposureFree = 0.4f;     // log-luminance difference that costs nothing
 constexpr float kExposureTolerance = 0.4f;
 constexpr float kSpreadTolerance = 0.2f;
+constexpr float kGrainTolerance = 0.02f;
 constexpr float kRatio = 0.85f;  // per picture, so repeats elsewhere in the catalogue don't count
 
 float luminance(const std::array<float, 3>& log_rgb) {
@@ -43,9 +44,9 @@ float colour_cost(const Colour& q, const std::array<float, 3>& cast, const Colou
   return chroma + exposure + 0.15f * spread;
 }
 
-int verified_inliers(const std::vector<cv::Point2f>& points, const cv::Mat& descriptors,
-                     double side, const Description& entry) {
-  if (descriptors.rows < 8 || entry.descriptors.rows < 8) return 0;
+Verified verify(const std::vector<cv::Point2f>& points, const cv::Mat& descriptors, double side,
+                const Description& entry) {
+  if (descriptors.rows < 8 || entry.descriptors.rows < 8) return {};
   cv::BFMatcher matcher(cv::NORM_L2);
   std::vector<std::vector<cv::DMatch>> knn;
   matcher.knnMatch(descriptors, entry.descriptors, knn, 2);
@@ -55,27 +56,39 @@ int verified_inliers(const std::vector<cv::Point2f>& points, const cv::Mat& desc
       from.push_back(entry.points[m[0].trainIdx]);
       to.push_back(points[m[0].queryIdx]);
     }
-  if (from.size() < 8) return 0;
+  if (from.size() < 8) return {};
   std::vector<uchar> mask;
   double threshold = 0.012 * side;
   cv::Mat h = cv::findHomography(from, to, cv::RANSAC, threshold, mask, 800, 0.995);
-  if (h.empty()) return 0;
+  if (h.empty()) return {};
   // A flat surface photographed within about 60 degrees keeps its orientation and area
   // within bounds; anything else is a chance fit.
   double det = h.at<double>(0, 0) * h.at<double>(1, 1) - h.at<double>(0, 1) * h.at<double>(1, 0);
-  if (!(det > 0.01 && det < 100)) return 0;
-  return cv::countNonZero(mask);
+  if (!(det > 0.01 && det < 100)) return {};
+  Verified out;
+  out.inliers = cv::countNonZero(mask);
+  float w = float(entry.size.width), ht = float(entry.size.height);
+  std::vector<cv::Point2f> corners{{0, 0}, {w, 0}, {w, ht}, {0, ht}}, mapped;
+  cv::perspectiveTransform(corners, mapped, h);
+  std::copy(mapped.begin(), mapped.end(), out.corners.begin());
+  return out;
+}
+
+float grain_cost(float distance) {
+  return distance / kGrainTolerance;
 }
 
 double prescore(double texture, double colour) {
   return 7.0 * texture - 0.3 * std::min(colour, 12.0);
 }
 
-double similarity(double texture, double colour, int inliers) {
-  // Without verified keypoints texture and colour alone stay below the threshold: they rank,
-  // but only geometry makes a match confident.
+double similarity(double texture, double colour, double votes, int inliers) {
+  // A logistic fit on rendered photos of catalogue surfaces and of strangers (weighted up, so a
+  // stranger rarely crosses the threshold). Votes and verified keypoints carry it; texture and
+  // colour alone stay below the threshold: they rank, but do not make a match confident.
   double geometry = std::log1p(std::max(0, inliers - 7));
-  double z = -4.5 + 4.0 * texture - 0.3 * std::min(colour, 12.0) + 1.3 * geometry;
+  double z = -6.7 + 2.6 * texture - 0.166 * std::min(colour, 12.0) + 1.18 * std::log1p(votes) +
+             0.586 * geometry;
   return 100 * sigmoid(z);
 }
 

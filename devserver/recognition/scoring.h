@@ -11,13 +11,19 @@ namespace talvero::recognition::detail {
 // 0 for the same colour; grows with the squared difference in units of what casts, exposure
 // and glare plausibly change.
 float colour_cost(const Colour& query, const std::array<float, 3>& cast, const Colour& entry);
-// Keypoints of the catalogue picture that a homography maps onto the query's.
-int verified_inliers(const std::vector<cv::Point2f>& points, const cv::Mat& descriptors,
-                     double side, const Description& entry);
+struct Verified {
+  int inliers = 0;  // keypoints of the catalogue picture that the homography maps onto the query's
+  std::array<cv::Point2f, 4> corners{};  // the picture's corners in the query's pixels
+};
+Verified verify(const std::vector<cv::Point2f>& points, const cv::Mat& descriptors, double side,
+                const Description& entry);
+
+// The grain's distance in units of what perspective, blur and noise plausibly change.
+float grain_cost(float distance);
 
 // Before verification: texture and colour only.
 double prescore(double texture, double colour);
 // 0..100; kMatchThreshold separates matches from non-matches.
-double similarity(double texture, double colour, int inliers);
+double similarity(double texture, double colour, double votes, int inliers);
 
 }  // namespace talvero::recognition::detail

@@ -22,10 +22,17 @@ constexpr int kSceneSide = 1000;       // decoded long side in auto and whole mo
 constexpr int kRegionMinPixels = 320;  // manual frames are decoded so they reach this
 constexpr int kFrameKeypoints = 500;
 constexpr size_t kVerifiedPerRegion = 10;
+constexpr size_t kVerifiedByVotes = 6;  // of those, the most voted; the rest by texture and colour
 constexpr size_t kWholeProposals = 6;
-constexpr size_t kAutoProposals = 14;
+constexpr size_t kAutoProposals = 10;
 constexpr double kAutoOverlap = 0.3;
 constexpr double kAutoContainment = 0.6;
+constexpr double kMaxGrowth = 2.5;  // a verified outline may enlarge its region this much
+// Auto mode also looks for the pictures whose keypoints the whole photo holds, at full detail:
+// each one verified there outlines a panel however small or alike its surroundings.
+constexpr int kDetailKeypoints = 1500;
+constexpr size_t kDetailCandidates = 8;
+constexpr int kDetailInliers = 12;
 
 cv::Mat crop(const cv::Mat& photo, const Box& b) {
   int x0 = std::clamp(int(b.x * photo.cols), 0, photo.cols - 1);
@@ -35,15 +42,36 @@ cv::Mat crop(const cv::Mat& photo, const Box& b) {
   return photo(cv::Rect(x0, y0, x1 - x0, y1 - y0));
 }
 
-// Keypoints of one region of the photo, in the described photo's pixels.
+double area(const Box& b) {
+  return b.width * b.height;
+}
+
+// Keypoints of one region of the photo, in the described region's pixels.
 struct Keypoints {
   std::vector<cv::Point2f> points;
   cv::Mat descriptors;
-  double side = 0;  // long side of the region, for RANSAC's tolerance
+  cv::Size size;  // of the described region
+  Box box;        // the region on the photo
 };
 
-Keypoints all_of(const Description& d) {
-  return Keypoints{d.points, d.descriptors, double(std::max(d.size.width, d.size.height))};
+Keypoints all_of(const Description& d, const Box& box) {
+  return Keypoints{d.points, d.descriptors, d.size, box};
+}
+
+// The bounding box of a verified picture's outline on the photo, clipped to it.
+std::optional<Box> placed(const std::array<cv::Point2f, 4>& corners, const Keypoints& k) {
+  float x0 = INFINITY, y0 = INFINITY, x1 = -INFINITY, y1 = -INFINITY;
+  for (auto& c : corners) {
+    x0 = std::min(x0, c.x), x1 = std::max(x1, c.x);
+    y0 = std::min(y0, c.y), y1 = std::max(y1, c.y);
+  }
+  auto fx = [&](float x) { return std::clamp(k.box.x + x / k.size.width * k.box.width, 0.0, 1.0); };
+  auto fy = [&](float y) {
+    return std::clamp(k.box.y + y / k.size.height * k.box.height, 0.0, 1.0);
+  };
+  Box b{fx(x0), fy(y0), fx(x1) - fx(x0), fy(y1) - fy(y0)};
+  if (!(b.width > 0.01 && b.height > 0.01)) return std::nullopt;
+  return b;
 }
 
 class Searcher {
@@ -51,41 +79,68 @@ class Searcher {
   Searcher(const CatalogueIndex::Impl& index, std::array<float, 3> cast)
       : index_(index), cast_(cast) {}
 
-  // Texture and colour for every shortlisted picture, best first by their prescore.
-  std::vector<Match> shortlist(const Keypoints& k, const detail::Colour& colour) const {
+  // Every shortlisted picture with its texture, colour and votes: the most voted first, then
+  // the rest by their prescore.
+  std::vector<Match> shortlist(const Keypoints& k, const Description& d) const {
     cv::Mat vlad = index_.vocabulary->impl().vlad(k.descriptors);
+    auto voted = index_.votes(k.descriptors);
     std::vector<Match> out;
-    for (size_t e : index_.shortlist(vlad, colour, cast_)) {
+    auto add = [&](size_t e) {
+      if (std::any_of(out.begin(), out.end(), [&](const Match& m) { return m.entry == e; })) return;
       Match m;
       m.entry = e;
       m.texture = index_.texture_similarity(e, vlad);
-      m.colour = detail::colour_cost(colour, cast_, index_.colours[e]);
+      m.colour = detail::colour_cost(d.colour, cast_, index_.colours[e]);
+      m.grain = detail::grain_distance(d.grain, index_.grains[e]);
+      auto v = std::find_if(voted.begin(), voted.end(), [&](auto& x) { return x.first == e; });
+      m.votes = v == voted.end() ? 0 : v->second;
       out.push_back(m);
-    }
-    std::sort(out.begin(), out.end(), [](const Match& a, const Match& b) {
+    };
+    for (size_t i = 0; i < std::min(kVerifiedByVotes, voted.size()); ++i) add(voted[i].first);
+    size_t by_votes = out.size();
+    for (size_t e : index_.shortlist(vlad, d.colour, d.grain, cast_)) add(e);
+    std::sort(out.begin() + by_votes, out.end(), [](const Match& a, const Match& b) {
       return detail::prescore(a.texture, a.colour) > detail::prescore(b.texture, b.colour);
     });
+    return out;
+  }
+
+  // Outlines of the most voted pictures that verify in the photo described at full detail.
+  std::vector<Box> outlines(const Description& d) const {
+    Keypoints k = all_of(d, Box{});
+    std::vector<Box> out;
+    auto voted = index_.votes(k.descriptors);
+    for (size_t i = 0; i < std::min(kDetailCandidates, voted.size()); ++i) {
+      auto v = verified(k, voted[i].first);
+      if (v.inliers < kDetailInliers) continue;
+      if (auto box = placed(v.corners, k); box && area(*box) < 0.9) out.push_back(*box);
+    }
     return out;
   }
 
   // Verifies the first `count` and ranks all by similarity.
   void verify(std::vector<Match>& matches, const Keypoints& k, size_t count) const {
     for (size_t i = 0; i < matches.size(); ++i) {
-      if (i < count) matches[i].inliers = inliers(k, matches[i].entry);
-      matches[i].similarity =
-          detail::similarity(matches[i].texture, matches[i].colour, matches[i].inliers);
+      if (i < count) {
+        auto v = verified(k, matches[i].entry);
+        matches[i].inliers = v.inliers;
+        if (v.inliers > 0) matches[i].placed = placed(v.corners, k);
+      }
+      matches[i].similarity = detail::similarity(matches[i].texture, matches[i].colour,
+                                                 matches[i].votes, matches[i].inliers);
     }
     std::stable_sort(matches.begin(), matches.end(),
                      [](const Match& a, const Match& b) { return a.similarity > b.similarity; });
   }
 
  private:
-  int inliers(const Keypoints& k, size_t entry) const {
-    if (k.descriptors.rows < 8 || index_.keypoints[entry] < 8 || !index_.descriptions) return 0;
+  detail::Verified verified(const Keypoints& k, size_t entry) const {
+    if (k.descriptors.rows < 8 || index_.keypoints[entry] < 8 || !index_.descriptions) return {};
     auto bytes = index_.descriptions(index_.keys[entry]);
-    if (!bytes) return 0;
+    if (!bytes) return {};
     auto d = detail::deserialize(*bytes);
-    return d ? detail::verified_inliers(k.points, k.descriptors, k.side, *d) : 0;
+    double side = std::max(k.size.width, k.size.height);
+    return d ? detail::verify(k.points, k.descriptors, side, *d) : detail::Verified{};
   }
 
   const CatalogueIndex::Impl& index_;
@@ -117,6 +172,12 @@ std::vector<Match> merged(const std::vector<std::vector<Match>>& lists) {
 }
 
 std::vector<RegionResult> select_auto(std::vector<RegionResult> scored) {
+  // A verified picture outlines its panel better than the proposal that found it, which may
+  // take in clutter of the same colour or only part of the panel.
+  for (auto& s : scored)
+    if (!s.matches.empty() && s.matches.front().placed &&
+        area(*s.matches.front().placed) <= kMaxGrowth * area(s.box))
+      s.box = *s.matches.front().placed;
   std::stable_sort(scored.begin(), scored.end(),
                    [](const RegionResult& a, const RegionResult& b) { return best(a) > best(b); });
   std::vector<RegionResult> out;
@@ -147,8 +208,8 @@ std::vector<RegionResult> search_frames(const Searcher& searcher, const cv::Mat&
       if (Clock::now() > deadline) continue;
       cv::Mat region = crop(photo, frames[i]);
       Description d = detail::describe(region, kFrameKeypoints);
-      Keypoints k = all_of(d);
-      auto matches = searcher.shortlist(k, d.colour);
+      Keypoints k = all_of(d, frames[i]);
+      auto matches = searcher.shortlist(k, d);
       searcher.verify(matches, k, kVerifiedPerRegion);
       out[i].matches = top(std::move(matches));
     }
@@ -162,6 +223,11 @@ std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& 
                                        Clock::time_point deadline) {
   auto boxes =
       detail::propose_regions(photo, mode == Mode::kAuto ? kAutoProposals : kWholeProposals);
+  if (mode == Mode::kAuto) {
+    auto found = searcher.outlines(
+        detail::describe(photo, kDetailKeypoints, std::max(photo.cols, photo.rows)));
+    boxes.insert(boxes.begin(), found.begin(), found.end());
+  }
   boxes.insert(boxes.begin(), Box{});
   auto scored = search_frames(searcher, photo, boxes, deadline);
   if (mode == Mode::kWhole) {

@@ -1,9 +1,13 @@
 // The compact form every search compares first: texture words (VLAD of RootSIFT in a trained
-// vocabulary) and the colour summary.
+// vocabulary), the colour summary, and each keypoint's code in the keypoint lists.
 #pragma once
+
+#include <faiss/IndexIVFPQ.h>
 
 #include <opencv2/core.hpp>
 
+#include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -17,10 +21,14 @@ struct Vocabulary::Impl {
   cv::Mat mean;     // 1 x 128
   cv::Mat basis;    // kDims x 128, rows are principal directions
   cv::Mat centres;  // kWords x kDims
+  // RootSIFT listed by a coarse quantiser and product-quantised: trained, holding no vectors.
+  // The catalogue's keypoints are filed in a copy of it and vote for their pictures.
+  std::unique_ptr<faiss::IndexIVFPQ> keypoints;
 
   static constexpr int kDims = 64;
   static constexpr int kWords = 16;
   static constexpr int kLength = kDims * kWords;
+  static constexpr int kCodeBytes = 16;
 
   // Unit-length VLAD (intra-normalised, signed square root); zeros without keypoints.
   cv::Mat vlad(const cv::Mat& descriptors) const;
@@ -31,7 +39,10 @@ namespace detail {
 struct Summary {
   cv::Mat vlad;  // 1 x Vocabulary::Impl::kLength, CV_32F
   Colour colour;
+  Grain grain{};
   int keypoints = 0;
+  std::vector<uint16_t> lists;  // per keypoint: its list in the keypoint index
+  std::vector<uint8_t> codes;   // per keypoint: Vocabulary::Impl::kCodeBytes
 };
 
 std::string encode_summary(const Summary& s);

@@ -1,3 +1,8 @@
+#include <faiss/IndexFlat.h>
+#include <faiss/impl/io.h>
+#include <faiss/index_io.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <opencv2/core.hpp>
@@ -10,9 +15,13 @@ namespace {
 
 using Impl = Vocabulary::Impl;
 
-constexpr char kVocabularyMagic[4] = {'T', 'R', 'V', '1'};
-constexpr char kSummaryMagic[4] = {'T', 'R', 'S', '1'};
+constexpr char kVocabularyMagic[4] = {'T', 'R', 'V', '2'};
+constexpr char kSummaryMagic[4] = {'T', 'R', 'S', '2'};
 constexpr int kMaxTrainingRows = 60000;
+// Enough training keypoints per list for k-means to place them; at most this many lists.
+constexpr int kRowsPerList = 64;
+constexpr int kMaxLists = 256;
+constexpr size_t kCodeBits = 8;
 
 void put_mat(std::string& out, const cv::Mat& m) {
   cv::Mat c = m.isContinuous() ? m : m.clone();
@@ -87,6 +96,18 @@ std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::strin
   cv::kmeans(projected, Impl::kWords, labels,
              cv::TermCriteria(cv::TermCriteria::MAX_ITER + cv::TermCriteria::EPS, 40, 1e-4), 2,
              cv::KMEANS_PP_CENTERS, impl->centres);
+  size_t lists = std::clamp(data.rows / kRowsPerList, 1, kMaxLists);
+  auto* quantizer = new faiss::IndexFlatL2(128);
+  impl->keypoints =
+      std::make_unique<faiss::IndexIVFPQ>(quantizer, 128, lists, Impl::kCodeBytes, kCodeBits);
+  impl->keypoints->own_fields = true;
+  // A sample of the sample is enough to place the lists and the codes, and keeps training to
+  // seconds on two cores.
+  impl->keypoints->cp.niter = 10;
+  impl->keypoints->cp.max_points_per_centroid = 64;
+  impl->keypoints->pq.cp.niter = 10;
+  impl->keypoints->pq.cp.max_points_per_centroid = 64;
+  impl->keypoints->train(data.rows, data.ptr<float>());
   return std::make_shared<Vocabulary>(std::move(impl));
 }
 
@@ -95,8 +116,19 @@ std::shared_ptr<const Vocabulary> Vocabulary::load(std::string_view in) {
   in.remove_prefix(4);
   auto impl = std::make_unique<Impl>();
   if (!take_mat(in, impl->mean, 1, 128) || !take_mat(in, impl->basis, Impl::kDims, 128) ||
-      !take_mat(in, impl->centres, Impl::kWords, Impl::kDims) || !in.empty())
+      !take_mat(in, impl->centres, Impl::kWords, Impl::kDims))
     return nullptr;
+  faiss::VectorIOReader reader;
+  reader.data.assign(in.begin(), in.end());
+  try {
+    std::unique_ptr<faiss::Index> index(faiss::read_index(&reader));
+    impl->keypoints.reset(dynamic_cast<faiss::IndexIVFPQ*>(index.get()));
+    if (!impl->keypoints || impl->keypoints->d != 128 || impl->keypoints->pq.M != Impl::kCodeBytes)
+      return nullptr;
+    index.release();
+  } catch (const std::exception&) {
+    return nullptr;
+  }
   return std::make_shared<Vocabulary>(std::move(impl));
 }
 
@@ -105,6 +137,9 @@ std::string Vocabulary::save() const {
   put_mat(out, impl_->mean);
   put_mat(out, impl_->basis);
   put_mat(out, impl_->centres);
+  faiss::VectorIOWriter writer;
+  faiss::write_index(impl_->keypoints.get(), &writer);
+  out.append(reinterpret_cast<const char*>(writer.data.data()), writer.data.size());
   return out;
 }
 
@@ -124,7 +159,16 @@ std::optional<std::string> describe_picture(std::string_view bytes) {
 namespace detail {
 
 Summary summarize(const Vocabulary::Impl& vocabulary, const Description& d) {
-  return Summary{vocabulary.vlad(d.descriptors), d.colour, d.descriptors.rows};
+  Summary s{vocabulary.vlad(d.descriptors), d.colour, d.grain, d.descriptors.rows, {}, {}};
+  size_t n = size_t(d.descriptors.rows);
+  if (n == 0) return s;
+  cv::Mat rows = d.descriptors.isContinuous() ? d.descriptors : d.descriptors.clone();
+  std::vector<faiss::Index::idx_t> lists(n);
+  vocabulary.keypoints->quantizer->assign(n, rows.ptr<float>(), lists.data());
+  s.codes.resize(n * Vocabulary::Impl::kCodeBytes);
+  vocabulary.keypoints->encode_vectors(n, rows.ptr<float>(), lists.data(), s.codes.data());
+  s.lists.assign(lists.begin(), lists.end());
+  return s;
 }
 
 std::string encode_summary(const Summary& s) {
@@ -133,25 +177,34 @@ std::string encode_summary(const Summary& s) {
   out.append(reinterpret_cast<const char*>(&n), sizeof n);
   for (float v : s.colour.log_rgb) out.append(reinterpret_cast<const char*>(&v), sizeof v);
   for (float v : s.colour.spread) out.append(reinterpret_cast<const char*>(&v), sizeof v);
+  out.append(reinterpret_cast<const char*>(s.grain.data()), sizeof s.grain);
   cv::Mat half;
   s.vlad.convertTo(half, CV_16F);
   put_mat(out, half);
+  out.append(reinterpret_cast<const char*>(s.lists.data()), s.lists.size() * sizeof(uint16_t));
+  out.append(reinterpret_cast<const char*>(s.codes.data()), s.codes.size());
   return out;
 }
 
 std::optional<Summary> decode_summary(std::string_view in) {
-  constexpr size_t kSize = 4 + 4 + 24 + Impl::kLength * 2;
-  if (in.size() != kSize || std::memcmp(in.data(), kSummaryMagic, 4) != 0) return std::nullopt;
+  constexpr size_t kFixed = 4 + 4 + 24 + sizeof(Grain) + Impl::kLength * 2;
+  constexpr size_t kPerKeypoint = sizeof(uint16_t) + Impl::kCodeBytes;
+  if (in.size() < kFixed || std::memcmp(in.data(), kSummaryMagic, 4) != 0) return std::nullopt;
   Summary s;
   const char* p = in.data() + 4;
   int32_t n;
   std::memcpy(&n, p, 4);
+  if (n < 0 || in.size() != kFixed + size_t(n) * kPerKeypoint) return std::nullopt;
   s.keypoints = n;
   std::memcpy(s.colour.log_rgb.data(), p + 4, 12);
   std::memcpy(s.colour.spread.data(), p + 16, 12);
   cv::Mat half(1, Impl::kLength, CV_16F);
-  std::memcpy(half.data, p + 28, Impl::kLength * 2);
+  std::memcpy(s.grain.data(), p + 28, sizeof(Grain));
+  std::memcpy(half.data, p + 28 + sizeof(Grain), Impl::kLength * 2);
   half.convertTo(s.vlad, CV_32F);
+  s.lists.resize(size_t(n));
+  std::memcpy(s.lists.data(), p + kFixed - 4, s.lists.size() * sizeof(uint16_t));
+  s.codes.assign(p + kFixed - 4 + s.lists.size() * sizeof(uint16_t), in.data() + in.size());
   return s;
 }
 

@@ -275,8 +275,10 @@ class RecognitionService::Impl {
     describe_missing(store, pictures, std::max(1u, threads));
 
     auto row = store.vocabulary();
-    if (!row || (row->trained_on < kRetrainUntil &&
-                 int64_t(pictures.size()) >= 2 * std::max<int64_t>(row->trained_on, 1))) {
+    // A vocabulary written by an earlier version cannot be read: trained again.
+    if (!row || !Vocabulary::load(row->body) ||
+        (row->trained_on < kRetrainUntil &&
+         int64_t(pictures.size()) >= 2 * std::max<int64_t>(row->trained_on, 1))) {
       std::vector<std::string> sample;
       size_t step = std::max<size_t>(1, pictures.size() / kTrainingSample);
       for (size_t i = 0; i < pictures.size(); i += step)
@@ -330,7 +332,7 @@ class RecognitionService::Impl {
 
   void describe_missing(store::RecognitionStore& store, const std::vector<std::string>& pictures,
                         unsigned threads) {
-    auto done = store.described();
+    auto done = store.described(recognition::kDescriptionTag);
     std::set<std::string> described(done.begin(), done.end());
     std::vector<std::string> missing;
     for (auto& sha : pictures)

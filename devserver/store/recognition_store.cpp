@@ -19,8 +19,11 @@ std::vector<SearchableRecord> RecognitionStore::searchable() {
   return out;
 }
 
-std::vector<std::string> RecognitionStore::described() {
-  auto s = db_.conn().prepare("SELECT sha256 FROM recognition_pictures");
+std::vector<std::string> RecognitionStore::described(std::string_view tag) {
+  auto s = db_.conn().prepare(
+      "SELECT sha256 FROM recognition_pictures"
+      " WHERE length(description) = 0 OR substr(description, 1, ?2) = ?1");
+  s.bind_blob(1, tag).bind(2, int64_t(tag.size()));
   std::vector<std::string> out;
   while (s.step()) out.push_back(s.text(0));
   return out;

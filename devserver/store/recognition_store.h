@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/db.h"
@@ -36,7 +37,8 @@ class RecognitionStore {
   int64_t catalog_version();
   // Visible records with a preview, in catalogue order.
   std::vector<SearchableRecord> searchable();
-  std::vector<std::string> described();  // pictures with a description
+  // Pictures with a description that starts with `tag`, or an empty one (not decodable).
+  std::vector<std::string> described(std::string_view tag);
   std::optional<std::string> description(const std::string& sha256);
   void put_description(const std::string& sha256, const std::string& description);
   // Summaries written with this vocabulary.

@@ -12,6 +12,7 @@
 
 #include "app/app_parts.h"
 #include "core/base64.h"
+#include "recognition/engine.h"
 #include "seed/catalog_seeder.h"
 #include "store/catalog_store.h"
 #include "store/recognition_store.h"
@@ -245,9 +246,23 @@ TEST(RecognitionIndexTest, FollowsTheCatalogueAndSurvivesARestart) {
   auto r = http.post("/recognition/search", request(photo)).json();
   for (auto& c : r["regions"][0]["candidates"]) EXPECT_NE(c["id"], hidden);
 
+  // A description and a vocabulary written by an earlier version are made again.
+  store::RecognitionStore kept(server.app().db());
+  auto pictures = kept.described(recognition::kDescriptionTag);
+  ASSERT_FALSE(pictures.empty());
+  server.app().db().write([&] {
+    kept.put_description(pictures.front(), "TRD1 of an earlier version");
+    return kept.add_vocabulary("TRV1 of an earlier version", 1'000'000);
+  });
+  EXPECT_EQ(kept.described(recognition::kDescriptionTag).size(), pictures.size() - 1);
+  {
+    service::RecognitionService upgraded(server.app().db(), server.app().blobs());
+    upgraded.refresh();
+    EXPECT_EQ(upgraded.status().indexed, 42u);
+  }
+  EXPECT_EQ(kept.described(recognition::kDescriptionTag).size(), pictures.size());
+
   // Descriptions are kept: a restarted service answers without the pictures it was built from.
-  auto pictures = store::RecognitionStore(server.app().db()).described();
-  EXPECT_FALSE(pictures.empty());
   for (auto& sha : pictures) std::filesystem::remove(server.app().blobs().path_of(sha));
   service::RecognitionService restarted(server.app().db(), server.app().blobs());
   restarted.refresh();
