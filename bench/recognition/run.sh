@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 
 if [[ "${1:-}" == "--scale" ]]; then
   cmake --build "$build" -j2 --target talvero-core-dev >/dev/null
-  echo "| indexed | grow-catalog | index build per pattern | peak memory | vectors | whole p50 / p95 | top-1 |"
+  echo "| indexed | grow-catalog | index build per pattern | peak memory | index memory | whole p50 / p95 | top-1 |"
   echo "|---|---|---|---|---|---|---|"
   python3 bench/recognition/scale.py "$build/talvero-core-dev" "$work/data" "${2:?count}"
   exit 0

@@ -6,7 +6,8 @@
 grow-catalog COUNT generated patterns, bring the index up to date (import-patterns of an empty
 folder does that on the console's thread), then search 20 of the patterns' own pictures with
 `staff search --mode whole`. Prints build time per pattern, peak memory of the indexing process,
-the index's vector memory and search latency p50/p95 (the engine's own elapsed time).
+the index's memory (texture vectors and keypoint codes with their ids, as held in FAISS) and
+search latency p50/p95 (the engine's own elapsed time).
 """
 import os
 import re
@@ -46,7 +47,12 @@ def main(binary, data, count):
         right += bool(first and first.group(1) == code)
     latencies.sort()
     p = lambda q: latencies[min(len(latencies) - 1, round(q * (len(latencies) - 1)))]
-    vectors_mib = indexed * 2 * 1024 / 2**20
+    # A stored summary: 2,200 bytes of header, colour, grain and FP16 texture vector, then 18 bytes
+    # per keypoint (its list and its 16-byte code); in memory a keypoint also carries an 8-byte id.
+    keypoints = db.execute(
+        "SELECT coalesce(sum((length(summary) - 2200) / 18), 0), count(*) FROM recognition_pictures"
+        " WHERE length(summary) > 0").fetchone()
+    vectors_mib = (keypoints[1] * 2048 + keypoints[0] * 24) / 2**20
     print(f"| {indexed} | {grow_s:.0f} s | {1000 * index_s / count:.1f} ms | {peak_kib / 1024:.0f} MiB |"
           f" {vectors_mib:.0f} MiB | {p(0.5)} / {p(0.95)} ms | {right}/{len(latencies)} |")
 

@@ -23,7 +23,7 @@ constexpr int kRegionMinPixels = 320;  // manual frames are decoded so they reac
 constexpr int kFrameKeypoints = 500;
 constexpr size_t kVerifiedPerRegion = 10;
 constexpr size_t kVerifiedByVotes = 6;  // of those, the most voted; the rest by texture and colour
-constexpr size_t kWholeProposals = 6;
+constexpr size_t kWholeProposals = 4;
 constexpr size_t kAutoProposals = 10;
 constexpr double kAutoOverlap = 0.3;
 constexpr double kAutoContainment = 0.6;
@@ -31,7 +31,7 @@ constexpr double kMaxGrowth = 2.5;  // a verified outline may enlarge its region
 // Auto mode also looks for the pictures whose keypoints the whole photo holds, at full detail:
 // each one verified there outlines a panel however small or alike its surroundings.
 constexpr int kDetailKeypoints = 1500;
-constexpr size_t kDetailCandidates = 8;
+constexpr size_t kDetailCandidates = 12;
 constexpr int kDetailInliers = 12;
 
 cv::Mat crop(const cv::Mat& photo, const Box& b) {

@@ -107,6 +107,8 @@ std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::strin
   impl->keypoints->cp.max_points_per_centroid = 64;
   impl->keypoints->pq.cp.niter = 10;
   impl->keypoints->pq.cp.max_points_per_centroid = 64;
+  // A small catalogue has fewer keypoints than k-means would like; its codes are still useful.
+  impl->keypoints->pq.cp.min_points_per_centroid = 1;
   impl->keypoints->train(data.rows, data.ptr<float>());
   return std::make_shared<Vocabulary>(std::move(impl));
 }
@@ -203,7 +205,7 @@ std::optional<Summary> decode_summary(std::string_view in) {
   std::memcpy(half.data, p + 28 + sizeof(Grain), Impl::kLength * 2);
   half.convertTo(s.vlad, CV_32F);
   s.lists.resize(size_t(n));
-  std::memcpy(s.lists.data(), p + kFixed - 4, s.lists.size() * sizeof(uint16_t));
+  if (n > 0) std::memcpy(s.lists.data(), p + kFixed - 4, s.lists.size() * sizeof(uint16_t));
   s.codes.assign(p + kFixed - 4 + s.lists.size() * sizeof(uint16_t), in.data() + in.size());
   return s;
 }

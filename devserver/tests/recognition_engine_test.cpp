@@ -5,6 +5,7 @@
 #include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <tuple>
 
 #include "recognition/engine.h"
 #include "seed/texgen.h"
@@ -157,8 +158,11 @@ TEST_F(EngineTest, AutoFindsTwoPanelsInAScene) {
     if (!region.matches.empty() && region.matches[0].similarity >= kMatchThreshold)
       found[top(region)] = region.box;
   ASSERT_TRUE(found.count("sandstone") && found.count("slate"));
-  EXPECT_NEAR(found["sandstone"].x, 60 / 1200.0, 0.08);
-  EXPECT_NEAR(found["slate"].x, 760 / 1200.0, 0.08);
+  // Outlined by the verified pictures, not by the colour of their surroundings.
+  for (auto [key, x, width] : {std::tuple{"sandstone", 60, 390}, {"slate", 760, 360}}) {
+    EXPECT_NEAR(found[key].x, x / 1200.0, 0.02) << key;
+    EXPECT_NEAR(found[key].width, width / 1200.0, 0.03) << key;
+  }
   EXPECT_LE(r.regions.size(), kMaxRegions);
 }
 
