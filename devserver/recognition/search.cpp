@@ -1,8 +1,9 @@
-// A search: decode once at the size the regions need and describe the photo once; each region
-// (a manual frame, or a proposal in auto and whole mode) is summarised from the keypoints that
-// fall in it and its own colour, shortlisted by texture words and colour, verified with a
-// homography, and ranked by calibrated similarity. Auto mode keeps the confident regions that
-// do not overlap.
+// A search: decode once at the size the regions need; each region (a manual frame, or the
+// photo and the regions proposed in it) is described on its own, shortlisted by the votes of its
+// keypoints and by texture words, grain and colour, verified with a homography, and ranked by
+// calibrated similarity. Auto mode also describes the whole photo at full detail so that the
+// pictures verifying there outline their panels, and keeps the confident regions that do not
+// overlap.
 #include <algorithm>
 #include <map>
 #include <opencv2/core/utility.hpp>
