@@ -314,6 +314,22 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
     for (auto& region : r.regions)
       if (!region.matches.empty() && region.matches[0].similarity >= threshold)
         confident.push_back(&region);
+    if (std::getenv("TALVERO_EVAL_DEBUG")) {
+      std::cerr << "AUTO " << q.panels.size() << " panels:";
+      for (size_t k = 0; k < q.panels.size(); ++k)
+        std::cerr << " " << q.truth[k] << "@" << q.panels[k].x << "," << q.panels[k].y << ","
+                  << q.panels[k].width << "," << q.panels[k].height;
+      std::cerr << "\n";
+      for (auto& region : r.regions) {
+        double overlap = 0;
+        for (auto& panel : q.panels) overlap = std::max(overlap, iou(region.box, panel));
+        std::cerr << "  region " << region.box.x << "," << region.box.y << "," << region.box.width
+                  << "," << region.box.height << " iou " << overlap << ":";
+        for (auto& m : region.matches)
+          std::cerr << " " << key_of(m.entry) << "(" << m.inliers << "," << m.similarity << ")";
+        std::cerr << "\n";
+      }
+    }
     for (size_t k = 0; k < q.panels.size(); ++k) {
       ++t.panels;
       t.panels_found += std::any_of(confident.begin(), confident.end(), [&](auto* region) {

@@ -231,6 +231,21 @@ std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& 
   }
   boxes.insert(boxes.begin(), Box{});
   auto scored = search_frames(searcher, photo, boxes, deadline);
+  if (mode == Mode::kAuto) {
+    // A picture verified in a larger region outlines a panel that region was too coarse to be
+    // sure of: the outline is searched as a region of its own.
+    std::vector<Box> outlined;
+    for (auto& s : scored)
+      for (auto& m : s.matches) {
+        if (!m.placed || m.inliers < kDetailInliers || area(*m.placed) >= 0.9) continue;
+        auto near = [&](const Box& b) { return detail::iou(b, *m.placed) > 0.7; };
+        if (std::none_of(boxes.begin(), boxes.end(), near) &&
+            std::none_of(outlined.begin(), outlined.end(), near))
+          outlined.push_back(*m.placed);
+      }
+    auto more = search_frames(searcher, photo, outlined, deadline);
+    scored.insert(scored.end(), more.begin(), more.end());
+  }
   if (mode == Mode::kWhole) {
     // The surface may fill only part of the photo: each picture with its best evidence.
     std::vector<std::vector<Match>> lists;

@@ -20,7 +20,7 @@ constexpr char kSummaryMagic[4] = {'T', 'R', 'S', '2'};
 constexpr int kMaxTrainingRows = 60000;
 // Enough training keypoints per list for k-means to place them; at most this many lists.
 constexpr int kRowsPerList = 64;
-constexpr int kMaxLists = 256;
+constexpr int kMaxLists = 1024;
 constexpr size_t kCodeBits = 8;
 
 void put_mat(std::string& out, const cv::Mat& m) {
@@ -103,8 +103,9 @@ std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::strin
   impl->keypoints->own_fields = true;
   // A sample of the sample is enough to place the lists and the codes, and keeps training to
   // seconds on two cores.
-  impl->keypoints->cp.niter = 10;
-  impl->keypoints->cp.max_points_per_centroid = 64;
+  impl->keypoints->cp.niter = 6;
+  impl->keypoints->cp.max_points_per_centroid = 32;
+  impl->keypoints->cp.min_points_per_centroid = 16;
   impl->keypoints->pq.cp.niter = 10;
   impl->keypoints->pq.cp.max_points_per_centroid = 64;
   // A small catalogue has fewer keypoints than k-means would like; its codes are still useful.
