@@ -298,11 +298,13 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
         continue;
       }
       ++t.whole;
+      // Two pictures of one pattern may both be candidates: the pattern counts once.
       for (size_t k = 0; k < m.size(); ++k)
         if (key_of(m[k].entry) == q.truth[0]) {
           t.top1 += k == 0;
           t.top5 += 1;
           t.confident_right += k == 0 && confident;
+          break;
         }
       continue;
     }
