@@ -75,7 +75,7 @@ describe('property table', () => {
   it.each([
     [true, true, ['材质与样品规格', '正式云端上架状态', 'a', 'b', 'c']],
     [false, true, ['材质与样品规格', 'a', 'b', 'c', 'd']],
-    [false, false, ['Material and sample specifications', 'a', 'b', 'c', 'd']],
+    [false, false, ['Material and sample details', 'a', 'b', 'c', 'd']],
   ])('names at most five points to confirm (local %s, zh %s)', (local, zh, points) => {
     expect(reviewPoints(surface.needsReview, local, zh)).toEqual(points);
   });

@@ -52,7 +52,7 @@ export function propertyRows(item: CatalogItem): PropertyRow[] {
 }
 
 const reviewInEnglish: Readonly<Record<string, string>> = {
-  材质与样品规格: 'Material and sample specifications',
+  材质与样品规格: 'Material and sample details',
   正式云端上架状态: 'Cloud publication status',
 };
 
