@@ -275,21 +275,23 @@ class RecognitionService::Impl {
     describe_missing(store, pictures, std::max(1u, threads));
 
     auto row = store.vocabulary();
-    // A vocabulary written by an earlier version cannot be read: trained again.
-    if (!row || !Vocabulary::load(row->body) ||
-        (row->trained_on < kRetrainUntil &&
-         int64_t(pictures.size()) >= 2 * std::max<int64_t>(row->trained_on, 1))) {
+    std::shared_ptr<const Vocabulary> vocabulary = row ? Vocabulary::load(row->body) : nullptr;
+    // One written by an earlier version cannot be read, and a growing catalogue outgrows the
+    // one trained on its first pictures: trained again.
+    if (!vocabulary || (row->trained_on < kRetrainUntil &&
+                        int64_t(pictures.size()) >= 2 * std::max<int64_t>(row->trained_on, 1))) {
       std::vector<std::string> sample;
       size_t step = std::max<size_t>(1, pictures.size() / kTrainingSample);
       for (size_t i = 0; i < pictures.size(); i += step)
         if (auto d = store.description(pictures[i]); d && !d->empty()) sample.push_back(*d);
       if (auto trained = Vocabulary::train(sample)) {
-        int64_t id = db_.write(
-            [&] { return store.add_vocabulary(trained->save(), int64_t(pictures.size())); });
-        row = store::VocabularyRow{id, trained->save(), int64_t(pictures.size())};
+        auto body = trained->save();
+        auto trained_on = int64_t(pictures.size());
+        int64_t id = db_.write([&] { return store.add_vocabulary(body, trained_on); });
+        row = store::VocabularyRow{id, std::move(body), trained_on};
+        vocabulary = std::move(trained);
       }
     }
-    auto vocabulary = row ? Vocabulary::load(row->body) : nullptr;
     if (!vocabulary) {
       // Too few keypoints in the whole catalogue to learn from: an index that finds nothing.
       snapshot->index = std::make_unique<CatalogueIndex>(
