@@ -11,8 +11,10 @@ packages=(
   g++ make cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libx11-dev
   libboost-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libturbojpeg0-dev
   libpng-dev libwebp-dev libgtest-dev libgmock-dev clang-format
-  # the recognition engine: features, geometry and the vector index
-  libopencv-dev libfaiss-dev
+  # the recognition engine: features, geometry and the vector index; the vector index's
+  # matrix products run on OpenBLAS (single-threaded: searches already use both cores)
+  # instead of the reference BLAS, which left an index build and an auto search a third slower
+  libopencv-dev libfaiss-dev libopenblas0-serial
   # the window under test, and the browser of the interface tests
   xvfb xauth fonts-noto-cjk webkit2gtk-driver libgl1-mesa-dri x11-utils xdotool imagemagick
   dbus-daemon
