@@ -98,6 +98,44 @@ void add_patterns(const cv::Mat& gray, float* bins) {
     bins[k] = total > 0 ? float(std::sqrt(counts[k] / total / kGrainScales)) : 0.f;
 }
 
+Description describe_with(const cv::Mat& bgr, int max_keypoints, int side, bool surface) {
+  Description d;
+  int long_side = std::max(bgr.cols, bgr.rows);
+  double f = double(side) / long_side;
+  if (f < 1 || f > 1.05) f = std::min(f, 2.0);
+  cv::Mat work;
+  if (std::abs(f - 1) < 0.05)
+    work = bgr;
+  else
+    cv::resize(bgr, work, cv::Size(), f, f, f < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  d.size = work.size();
+  cv::Mat gray;
+  cv::cvtColor(work, gray, cv::COLOR_BGR2GRAY);
+  if (surface) {
+    d.colour = colour_of(work);
+    d.grain = grain_of(gray);
+  }
+  stretch_contrast(gray);
+  auto sift = cv::SIFT::create(max_keypoints, 3, 0.02, 10, 1.6);
+  std::vector<cv::KeyPoint> keypoints;
+  cv::Mat desc;
+  sift->detectAndCompute(gray, cv::noArray(), keypoints, desc);
+  // SIFT may return a few more than asked for (one point, several orientations).
+  int n = std::min<int>(static_cast<int>(keypoints.size()), max_keypoints);
+  d.points.reserve(n);
+  d.descriptors.create(n, 128, CV_32F);
+  for (int i = 0; i < n; ++i) {
+    d.points.push_back(keypoints[i].pt);
+    cv::Mat row = d.descriptors.row(i);
+    desc.row(i).copyTo(row);
+    // RootSIFT: Hellinger kernel on L1-normalised histograms.
+    double l1 = cv::norm(row, cv::NORM_L1);
+    if (l1 > 0) row /= l1;
+    cv::sqrt(row, row);
+  }
+  return d;
+}
+
 }  // namespace
 
 Grain grain_of(const cv::Mat& gray) {
@@ -178,39 +216,11 @@ std::array<float, 3> colour_cast(const cv::Mat& bgr) {
 }
 
 Description describe(const cv::Mat& bgr, int max_keypoints, int side) {
-  Description d;
-  int long_side = std::max(bgr.cols, bgr.rows);
-  double f = double(side) / long_side;
-  if (f < 1 || f > 1.05) f = std::min(f, 2.0);
-  cv::Mat work;
-  if (std::abs(f - 1) < 0.05)
-    work = bgr;
-  else
-    cv::resize(bgr, work, cv::Size(), f, f, f < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
-  d.size = work.size();
-  d.colour = colour_of(work);
-  cv::Mat gray;
-  cv::cvtColor(work, gray, cv::COLOR_BGR2GRAY);
-  d.grain = grain_of(gray);
-  stretch_contrast(gray);
-  auto sift = cv::SIFT::create(max_keypoints, 3, 0.02, 10, 1.6);
-  std::vector<cv::KeyPoint> keypoints;
-  cv::Mat desc;
-  sift->detectAndCompute(gray, cv::noArray(), keypoints, desc);
-  // SIFT may return a few more than asked for (one point, several orientations).
-  int n = std::min<int>(static_cast<int>(keypoints.size()), max_keypoints);
-  d.points.reserve(n);
-  d.descriptors.create(n, 128, CV_32F);
-  for (int i = 0; i < n; ++i) {
-    d.points.push_back(keypoints[i].pt);
-    cv::Mat row = d.descriptors.row(i);
-    desc.row(i).copyTo(row);
-    // RootSIFT: Hellinger kernel on L1-normalised histograms.
-    double l1 = cv::norm(row, cv::NORM_L1);
-    if (l1 > 0) row /= l1;
-    cv::sqrt(row, row);
-  }
-  return d;
+  return describe_with(bgr, max_keypoints, side, true);
+}
+
+Description describe_keypoints(const cv::Mat& bgr, int max_keypoints, int side) {
+  return describe_with(bgr, max_keypoints, side, false);
 }
 
 std::string serialize(const Description& d) {

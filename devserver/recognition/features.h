@@ -35,6 +35,8 @@ struct Description {
 
 // Scales to `side` (upscaling small regions at most twice) and describes.
 Description describe(const cv::Mat& bgr, int max_keypoints, int side = kWorkSide);
+// The keypoints alone (no colour, no grain), for finding pictures anywhere in a scene.
+Description describe_keypoints(const cv::Mat& bgr, int max_keypoints, int side);
 Colour colour_of(const cv::Mat& bgr);
 Grain grain_of(const cv::Mat& gray);
 // 0 for the same grain, up to 2.

@@ -5,6 +5,7 @@
 // pictures verifying there outline their panels, and keeps the confident regions that do not
 // overlap.
 #include <algorithm>
+#include <future>
 #include <map>
 #include <opencv2/core/utility.hpp>
 
@@ -224,33 +225,40 @@ std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& 
                                        Clock::time_point deadline) {
   auto boxes =
       detail::propose_regions(photo, mode == Mode::kAuto ? kAutoProposals : kWholeProposals);
-  if (mode == Mode::kAuto) {
-    auto found = searcher.outlines(
-        detail::describe(photo, kDetailKeypoints, std::max(photo.cols, photo.rows)));
-    boxes.insert(boxes.begin(), found.begin(), found.end());
-  }
   boxes.insert(boxes.begin(), Box{});
+  if (mode == Mode::kWhole) {
+    // The surface may fill only part of the photo: each picture with its best evidence.
+    std::vector<std::vector<Match>> lists;
+    for (auto& s : search_frames(searcher, photo, boxes, deadline)) lists.push_back(s.matches);
+    return {RegionResult{Box{}, top(merged(lists))}};
+  }
+  // The photo at full detail is described and outlined on a thread of its own while the
+  // proposals are searched: neither waits for the other.
+  auto outlining = std::async(std::launch::async, [&] {
+    return searcher.outlines(
+        detail::describe_keypoints(photo, kDetailKeypoints, std::max(photo.cols, photo.rows)));
+  });
   auto scored = search_frames(searcher, photo, boxes, deadline);
-  if (mode == Mode::kAuto) {
-    // A picture verified in a larger region outlines a panel that region was too coarse to be
-    // sure of: the outline is searched as a region of its own.
-    std::vector<Box> outlined;
-    for (auto& s : scored)
+  std::vector<Box> next = outlining.get();
+  // A picture verified in a larger region outlines a panel that region was too coarse to be
+  // sure of: the outline is searched as a region of its own.
+  auto add_outlines = [&](const std::vector<RegionResult>& from) {
+    for (auto& s : from)
       for (auto& m : s.matches) {
         if (!m.placed || m.inliers < kDetailInliers || area(*m.placed) >= 0.9) continue;
         auto near = [&](const Box& b) { return detail::iou(b, *m.placed) > 0.7; };
         if (std::none_of(boxes.begin(), boxes.end(), near) &&
-            std::none_of(outlined.begin(), outlined.end(), near))
-          outlined.push_back(*m.placed);
+            std::none_of(next.begin(), next.end(), near))
+          next.push_back(*m.placed);
       }
-    auto more = search_frames(searcher, photo, outlined, deadline);
+  };
+  add_outlines(scored);
+  for (int pass = 0; pass < 2 && !next.empty(); ++pass) {
+    boxes.insert(boxes.end(), next.begin(), next.end());
+    auto more = search_frames(searcher, photo, next, deadline);
+    next.clear();
+    add_outlines(more);
     scored.insert(scored.end(), more.begin(), more.end());
-  }
-  if (mode == Mode::kWhole) {
-    // The surface may fill only part of the photo: each picture with its best evidence.
-    std::vector<std::vector<Match>> lists;
-    for (auto& s : scored) lists.push_back(s.matches);
-    return {RegionResult{Box{}, top(merged(lists))}};
   }
   auto whole = scored.front();
   auto out = select_auto(std::move(scored));
