@@ -298,11 +298,12 @@ class RecognitionService::Impl {
           nullptr, std::vector<recognition::IndexEntry>{}, nullptr);
       return snapshot;
     }
-    auto stale = store.descriptions_without_summary(row->id);
-    for (size_t i = 0; i < stale.size(); i += kWriteBatch)
+    // A batch at a time: each summary written takes its picture out of the next batch.
+    for (auto stale = store.descriptions_without_summary(row->id, kWriteBatch); !stale.empty();
+         stale = store.descriptions_without_summary(row->id, kWriteBatch))
       db_.write([&] {
-        for (size_t k = i; k < std::min(stale.size(), i + kWriteBatch); ++k)
-          store.put_summary(stale[k].sha256, vocabulary->summarize(stale[k].summary), row->id);
+        for (auto& p : stale)
+          store.put_summary(p.sha256, vocabulary->summarize(p.summary), row->id);
       });
     std::map<std::string, std::string> summaries;
     for (auto& s : store.summaries(row->id))

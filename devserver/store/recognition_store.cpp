@@ -56,10 +56,11 @@ std::vector<PictureSummary> RecognitionStore::summaries(int64_t vocabulary) {
   return out;
 }
 
-std::vector<PictureSummary> RecognitionStore::descriptions_without_summary(int64_t vocabulary) {
+std::vector<PictureSummary> RecognitionStore::descriptions_without_summary(int64_t vocabulary,
+                                                                           size_t limit) {
   auto s = db_.conn().prepare(
-      "SELECT sha256, description FROM recognition_pictures WHERE vocabulary != ?1");
-  s.bind(1, vocabulary);
+      "SELECT sha256, description FROM recognition_pictures WHERE vocabulary != ?1 LIMIT ?2");
+  s.bind(1, vocabulary).bind(2, static_cast<int64_t>(limit));
   std::vector<PictureSummary> out;
   while (s.step()) out.push_back({s.text(0), s.text(1)});
   return out;
