@@ -13,7 +13,8 @@ packages=(
   libpng-dev libwebp-dev libgtest-dev libgmock-dev clang-format
   # the recognition engine: features, geometry and the vector index; the vector index's
   # matrix products run on OpenBLAS (single-threaded: searches already use both cores)
-  # instead of the reference BLAS, which left an index build and an auto search a third slower
+  # instead of the reference BLAS, which made an index build nearly twice as long and an
+  # auto search slower
   libopencv-dev libfaiss-dev libopenblas0-serial
   # the window under test, and the browser of the interface tests
   xvfb xauth fonts-noto-cjk webkit2gtk-driver libgl1-mesa-dri x11-utils xdotool imagemagick

@@ -298,9 +298,9 @@ class RecognitionService::Impl {
           nullptr, std::vector<recognition::IndexEntry>{}, nullptr);
       return snapshot;
     }
-    // A batch at a time: each summary written takes its picture out of the next batch.
-    for (auto stale = store.descriptions_without_summary(row->id, kWriteBatch); !stale.empty();
-         stale = store.descriptions_without_summary(row->id, kWriteBatch))
+    // A batch at a time, each starting after the last picture of the one before.
+    for (auto stale = store.descriptions_without_summary(row->id, "", kWriteBatch); !stale.empty();
+         stale = store.descriptions_without_summary(row->id, stale.back().sha256, kWriteBatch))
       db_.write([&] {
         for (auto& p : stale)
           store.put_summary(p.sha256, vocabulary->summarize(p.summary), row->id);

@@ -57,10 +57,12 @@ std::vector<PictureSummary> RecognitionStore::summaries(int64_t vocabulary) {
 }
 
 std::vector<PictureSummary> RecognitionStore::descriptions_without_summary(int64_t vocabulary,
+                                                                           const std::string& after,
                                                                            size_t limit) {
   auto s = db_.conn().prepare(
-      "SELECT sha256, description FROM recognition_pictures WHERE vocabulary != ?1 LIMIT ?2");
-  s.bind(1, vocabulary).bind(2, static_cast<int64_t>(limit));
+      "SELECT sha256, description FROM recognition_pictures WHERE sha256 > ?2 AND vocabulary != ?1 "
+      "ORDER BY sha256 LIMIT ?3");
+  s.bind(1, vocabulary).bind(2, after).bind(3, static_cast<int64_t>(limit));
   std::vector<PictureSummary> out;
   while (s.step()) out.push_back({s.text(0), s.text(1)});
   return out;

@@ -43,8 +43,10 @@ class RecognitionStore {
   void put_description(const std::string& sha256, const std::string& description);
   // Summaries written with this vocabulary.
   std::vector<PictureSummary> summaries(int64_t vocabulary);
-  // At most `limit`: a large catalogue's descriptions do not fit in memory together.
-  std::vector<PictureSummary> descriptions_without_summary(int64_t vocabulary, size_t limit);
+  // At most `limit`, in key order after `after`: a large catalogue's descriptions do not fit in
+  // memory together, and paging by key reads each row once.
+  std::vector<PictureSummary> descriptions_without_summary(int64_t vocabulary,
+                                                           const std::string& after, size_t limit);
   void put_summary(const std::string& sha256, const std::string& summary, int64_t vocabulary);
   std::optional<VocabularyRow> vocabulary();  // the latest
   int64_t add_vocabulary(const std::string& body, int64_t trained_on);
