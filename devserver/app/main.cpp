@@ -109,8 +109,12 @@ void raise_open_file_limit() {
 // Answers are made on a worker thread and freed on a network thread. With glibc's default trim
 // threshold nearly every such free gave the worker's heap back with madvise, whose TLB
 // shootdowns cost more than the request itself (the library answer ran at a third of the rate).
+// Setting it also stops glibc from raising its mmap threshold as large blocks come and go, so
+// that is set too, to the most glibc would raise it to: otherwise every image buffer of a visual
+// search above 128 KiB was mapped and unmapped again, and its page faults took half the search.
 void keep_freed_memory() {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
+  mallopt(M_MMAP_THRESHOLD, 32 << 20);
 }
 
 int serve(const Args& args) {
