@@ -14,6 +14,8 @@ namespace talvero::recognition::detail {
 
 // Regions and catalogue pictures are described at this long side, so scales compare.
 inline constexpr int kWorkSide = 480;
+// The most keypoints a catalogue picture keeps.
+inline constexpr int kPictureKeypoints = 400;
 
 struct Colour {
   std::array<float, 3> log_rgb{};  // log of the mean linear R, G, B of the usable pixels

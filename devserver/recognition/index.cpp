@@ -1,6 +1,7 @@
 #include <faiss/clone_index.h>
 
 #include <algorithm>
+#include <cmath>
 #include <numeric>
 #include <unordered_map>
 
@@ -15,6 +16,8 @@ constexpr size_t kByColour = 12;
 // Neighbours per region keypoint; the farthest is the yardstick of the nearer ones' votes.
 constexpr int kNeighbours = 10;
 constexpr size_t kProbes = 8;
+// Below this many keypoints a picture's votes are weighed as if it had this many.
+constexpr int kFewestKeypoints = 20;
 
 }  // namespace
 
@@ -120,6 +123,13 @@ std::vector<std::pair<size_t, float>> CatalogueIndex::Impl::votes(
     }
     for (auto& [entry, w] : mine) weight[entry] += w;
   }
+  // A plain surface has few keypoints to be voted for, and loses to any busy picture that
+  // collects chance votes: votes are weighed up by the square root of how many fewer keypoints
+  // a picture has than the most a picture keeps, as a bag of words is normalised by its length.
+  for (auto& [entry, w] : weight)
+    w *=
+        std::sqrt(float(detail::kPictureKeypoints) /
+                  float(std::clamp(keypoints[entry], kFewestKeypoints, detail::kPictureKeypoints)));
   out.assign(weight.begin(), weight.end());
   std::sort(out.begin(), out.end(), [](auto& a, auto& b) {
     return a.second != b.second ? a.second > b.second : a.first < b.first;

@@ -156,7 +156,7 @@ std::optional<std::string> describe_picture(std::string_view bytes) {
   auto decoded = detail::decode_photo(bytes, detail::kWorkSide * 2);
   auto* photo = std::get_if<detail::Decoded>(&decoded);
   if (!photo) return std::nullopt;
-  return detail::serialize(detail::describe(photo->bgr, 400));
+  return detail::serialize(detail::describe(photo->bgr, detail::kPictureKeypoints));
 }
 
 namespace detail {
