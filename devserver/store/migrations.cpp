@@ -195,7 +195,14 @@ constexpr const char* kMigration4 = R"SQL(
 CREATE INDEX patterns_listing ON patterns(hidden, id, series, search_text);
 )SQL";
 
-constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3, kMigration4};
+// Unread notifications and the list's count under a read filter are counted from this index
+// rather than by reading every notification of the customer.
+constexpr const char* kMigration5 = R"SQL(
+CREATE INDEX notifications_read ON notifications(customer_id, read);
+)SQL";
+
+constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3, kMigration4,
+                                    kMigration5};
 
 }  // namespace
 

@@ -37,11 +37,17 @@ Page<NotificationRow> NotificationsStore::page(int64_t customer_id, const std::s
     page.items.push_back(NotificationRow{s.i64(0), s.text(1), s.text(2), s.text(3), s.opt_text(4),
                                          s.i64(5), s.i64(6) != 0});
   finish_page(page, query.limit, [](const NotificationRow& n) { return n.id; });
-  auto total = c.prepare(
-      "SELECT count(*) FROM notifications WHERE customer_id = ?1"
-      " AND (?2 = '' OR instr(lower(title), ?2) OR instr(lower(body), ?2))"
-      " AND (?3 = 'all' OR read = (?3 = 'read'))");
-  total.bind(1, customer_id).bind(2, q).bind(3, status).step();
+  // Without a text filter the count reads only the (customer_id, read) index, not every row.
+  auto total = q.empty() ? c.prepare(
+                               "SELECT count(*) FROM notifications WHERE customer_id = ?1"
+                               " AND (?3 = 'all' OR read = (?3 = 'read'))")
+                         : c.prepare(
+                               "SELECT count(*) FROM notifications WHERE customer_id = ?1"
+                               " AND (instr(lower(title), ?2) OR instr(lower(body), ?2))"
+                               " AND (?3 = 'all' OR read = (?3 = 'read'))");
+  total.bind(1, customer_id);
+  if (!q.empty()) total.bind(2, q);
+  total.bind(3, status).step();
   page.total = total.i64(0);
   return page;
 }
