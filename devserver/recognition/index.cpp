@@ -16,8 +16,7 @@ constexpr size_t kByColour = 12;
 // Neighbours per region keypoint; the farthest is the yardstick of the nearer ones' votes.
 constexpr int kNeighbours = 10;
 // Lists scanned per region keypoint: their codes are most of a search's cost, and the number of
-// codes grows with the catalogue. Four rank every evaluation photo as eight do, where two lose
-// some.
+// codes grows with the catalogue. Four rank the tuning photos as eight do; two lose some.
 constexpr size_t kProbes = 4;
 // Below this many keypoints a picture's votes are weighed as if it had this many.
 constexpr int kFewestKeypoints = 20;
