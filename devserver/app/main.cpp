@@ -112,6 +112,7 @@ void raise_open_file_limit() {
 // Setting it also stops glibc from raising its mmap threshold as large blocks come and go, so
 // that is set too, to the most glibc would raise it to: otherwise every image buffer of a visual
 // search above 128 KiB was mapped and unmapped again, and its page faults took half the search.
+// The staff console describes pictures for the index the same way and needs it as much.
 void keep_freed_memory() {
   mallopt(M_TRIM_THRESHOLD, 64 << 20);
   mallopt(M_MMAP_THRESHOLD, 32 << 20);
@@ -151,6 +152,7 @@ int staff(const Args& args) {
     std::cout << talvero::staff::usage();
     return args.rest.empty() ? 2 : 0;
   }
+  keep_freed_memory();
   App app(AppOptions{args.data_dir, {}, {}});
   return talvero::staff::run_command(app, args.rest, std::cout, std::cerr);
 }

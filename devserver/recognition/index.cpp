@@ -20,6 +20,7 @@ constexpr int kNeighbours = 10;
 constexpr size_t kProbes = 4;
 // Below this many keypoints a picture's votes are weighed as if it had this many.
 constexpr int kFewestKeypoints = 20;
+constexpr size_t kVectorBlock = 4096;
 
 }  // namespace
 
@@ -35,10 +36,17 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
         faiss::clone_index(impl_->vocabulary->impl().keypoints.get())));
     impl_->keypoint_lists->nprobe = kProbes;
   }
+  // Texture vectors go to the index a block at a time, and each summary is let go once read,
+  // so building holds little more than the index itself.
   std::vector<float> block;
-  block.reserve(entries.size() * Vocabulary::Impl::kLength);
+  auto flush = [&] {
+    auto rows = static_cast<faiss::Index::idx_t>(block.size() / Vocabulary::Impl::kLength);
+    if (rows > 0) impl_->vectors->add(rows, block.data());
+    block.clear();
+  };
   for (auto& e : entries) {
     auto s = detail::decode_summary(e.summary);
+    std::string().swap(e.summary);
     if (!s) continue;  // written by another version: left out until it is described again
     auto entry = static_cast<faiss::Index::idx_t>(impl_->keys.size());
     if (auto* lists = impl_->keypoint_lists.get())
@@ -53,9 +61,9 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
     impl_->grains.push_back(s->grain);
     impl_->keypoints.push_back(s->keypoints);
     block.insert(block.end(), s->vlad.ptr<float>(), s->vlad.ptr<float>() + s->vlad.cols);
+    if (block.size() >= kVectorBlock * Vocabulary::Impl::kLength) flush();
   }
-  if (!impl_->keys.empty())
-    impl_->vectors->add(static_cast<faiss::Index::idx_t>(impl_->keys.size()), block.data());
+  flush();
 }
 
 CatalogueIndex::~CatalogueIndex() = default;

@@ -30,6 +30,7 @@ constexpr size_t kTrainingSample = 400;
 constexpr size_t kCachedDescriptions = 4096;
 constexpr size_t kMaxVariants = 250;
 constexpr size_t kWriteBatch = 32;
+constexpr size_t kDescribeChunk = 256;
 
 // Descriptions fetched for verification, shared by every index built from this database.
 class DescriptionCache {
@@ -314,7 +315,7 @@ class RecognitionService::Impl {
     for (auto& sha : pictures)
       if (auto it = summaries.find(sha); it != summaries.end()) {
         entry_of[sha] = entries.size();
-        entries.push_back({sha, it->second});
+        entries.push_back({sha, std::move(it->second)});
       }
     auto cache = cache_;
     snapshot->index = std::make_unique<CatalogueIndex>(
@@ -340,25 +341,31 @@ class RecognitionService::Impl {
     std::vector<std::string> missing;
     for (auto& sha : pictures)
       if (!described.count(sha)) missing.push_back(sha);
-    std::vector<std::string> out(missing.size());
-    std::atomic<size_t> next{0};
-    auto work = [&] {
-      for (size_t i; (i = next++) < missing.size();) {
-        if (stopping()) return;
-        // An unreadable picture is stored empty, so it is not tried again at every start.
-        out[i] = recognition::describe_picture(read_blob(blobs_, missing[i])).value_or("");
-      }
-    };
-    std::vector<std::thread> pool(std::max(1u, threads) - 1);
-    for (auto& t : pool) t = std::thread(work);
-    work();
-    for (auto& t : pool) t.join();
-    if (stopping()) return;
-    for (size_t i = 0; i < missing.size(); i += kWriteBatch)
-      db_.write([&] {
-        for (size_t k = i; k < std::min(missing.size(), i + kWriteBatch); ++k)
-          store.put_description(missing[k], out[k]);
-      });
+    // A chunk at a time, each stored before the next is described: a description is about
+    // 40 KB, so holding every missing one grew with the catalogue (tens of thousands of new
+    // pictures took gigabytes), and an interrupted run kept nothing of its work.
+    for (size_t from = 0; from < missing.size(); from += kDescribeChunk) {
+      size_t to = std::min(missing.size(), from + kDescribeChunk);
+      std::vector<std::string> out(to - from);
+      std::atomic<size_t> next{from};
+      auto work = [&] {
+        for (size_t i; (i = next++) < to;) {
+          if (stopping()) return;
+          // An unreadable picture is stored empty, so it is not tried again at every start.
+          out[i - from] = recognition::describe_picture(read_blob(blobs_, missing[i])).value_or("");
+        }
+      };
+      std::vector<std::thread> pool(std::max(1u, threads) - 1);
+      for (auto& t : pool) t = std::thread(work);
+      work();
+      for (auto& t : pool) t.join();
+      if (stopping()) return;
+      for (size_t i = from; i < to; i += kWriteBatch)
+        db_.write([&] {
+          for (size_t k = i; k < std::min(to, i + kWriteBatch); ++k)
+            store.put_description(missing[k], out[k - from]);
+        });
+    }
   }
 
   bool stopping() {
