@@ -20,7 +20,7 @@ constexpr int kNeighbours = 10;
 constexpr size_t kProbes = 4;
 // Below this many keypoints a picture's votes are weighed as if it had this many.
 constexpr int kFewestKeypoints = 20;
-constexpr size_t kVectorBlock = 4096;
+constexpr int kScanRows = 256;  // texture vectors converted to FP32 at a time
 
 }  // namespace
 
@@ -29,24 +29,15 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
     : impl_(std::make_unique<Impl>()) {
   impl_->vocabulary = std::move(vocabulary);
   impl_->descriptions = std::move(descriptions);
-  impl_->vectors = std::make_unique<faiss::IndexScalarQuantizer>(
-      Vocabulary::Impl::kLength, faiss::ScalarQuantizer::QT_fp16, faiss::METRIC_INNER_PRODUCT);
   if (impl_->vocabulary) {
     impl_->keypoint_lists.reset(dynamic_cast<faiss::IndexIVFPQ*>(
         faiss::clone_index(impl_->vocabulary->impl().keypoints.get())));
     impl_->keypoint_lists->nprobe = kProbes;
   }
-  // Texture vectors go to the index a block at a time, and each summary is let go once read,
-  // so building holds little more than the index itself.
-  std::vector<float> block;
-  auto flush = [&] {
-    auto rows = static_cast<faiss::Index::idx_t>(block.size() / Vocabulary::Impl::kLength);
-    if (rows > 0) impl_->vectors->add(rows, block.data());
-    block.clear();
-  };
+  impl_->vectors.create(static_cast<int>(entries.size()), Vocabulary::Impl::kLength, CV_16F);
   for (auto& e : entries) {
     auto s = detail::decode_summary(e.summary);
-    std::string().swap(e.summary);
+    std::string().swap(e.summary);  // let go once read: building holds little more than the index
     if (!s) continue;  // written by another version: left out until it is described again
     auto entry = static_cast<faiss::Index::idx_t>(impl_->keys.size());
     if (auto* lists = impl_->keypoint_lists.get())
@@ -60,10 +51,10 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
     impl_->colours.push_back(s->colour);
     impl_->grains.push_back(s->grain);
     impl_->keypoints.push_back(s->keypoints);
-    block.insert(block.end(), s->vlad.ptr<float>(), s->vlad.ptr<float>() + s->vlad.cols);
-    if (block.size() >= kVectorBlock * Vocabulary::Impl::kLength) flush();
+    cv::Mat row = impl_->vectors.row(static_cast<int>(entry));
+    s->vlad.convertTo(row, CV_16F);
   }
-  flush();
+  impl_->vectors = impl_->vectors.rowRange(0, static_cast<int>(impl_->keys.size()));
 }
 
 CatalogueIndex::~CatalogueIndex() = default;
@@ -84,13 +75,21 @@ std::vector<size_t> CatalogueIndex::Impl::shortlist(const cv::Mat& vlad,
   std::vector<size_t> out;
   size_t n = keys.size();
   if (n == 0) return out;
+  std::vector<float> scores(n);
+  cv::Mat block;
+  for (int r = 0; r < vectors.rows; r += kScanRows) {
+    int m = std::min(kScanRows, vectors.rows - r);
+    vectors.rowRange(r, r + m).convertTo(block, CV_32F);
+    cv::Mat part(m, 1, CV_32F, scores.data() + r);
+    cv::gemm(block, vlad, 1, cv::noArray(), 0, part, cv::GEMM_2_T);
+  }
+  std::vector<size_t> by_texture(n);
+  std::iota(by_texture.begin(), by_texture.end(), size_t{0});
   size_t k = std::min(kByTexture, n);
-  std::vector<float> distances(k);
-  std::vector<faiss::Index::idx_t> labels(k);
-  vectors->search(1, vlad.ptr<float>(), static_cast<faiss::Index::idx_t>(k), distances.data(),
-                  labels.data());
-  for (auto l : labels)
-    if (l >= 0) out.push_back(static_cast<size_t>(l));
+  std::partial_sort(
+      by_texture.begin(), by_texture.begin() + k, by_texture.end(),
+      [&](size_t a, size_t b) { return scores[a] != scores[b] ? scores[a] > scores[b] : a < b; });
+  out.assign(by_texture.begin(), by_texture.begin() + k);
   std::vector<std::pair<float, size_t>> by_colour(n);
   for (size_t i = 0; i < n; ++i)
     by_colour[i] = {detail::colour_cost(colour, cast, colours[i]) +
@@ -148,9 +147,9 @@ std::vector<std::pair<size_t, float>> CatalogueIndex::Impl::votes(
 }
 
 float CatalogueIndex::Impl::texture_similarity(size_t entry, const cv::Mat& vlad) const {
-  std::vector<float> v(Vocabulary::Impl::kLength);
-  vectors->reconstruct(static_cast<faiss::Index::idx_t>(entry), v.data());
-  return static_cast<float>(vlad.dot(cv::Mat(1, Vocabulary::Impl::kLength, CV_32F, v.data())));
+  cv::Mat v;
+  vectors.row(static_cast<int>(entry)).convertTo(v, CV_32F);
+  return static_cast<float>(vlad.dot(v));
 }
 
 }  // namespace talvero::recognition

@@ -1,8 +1,6 @@
-// Inside of the catalogue index: texture vectors and every picture's keypoints in FAISS,
-// colours beside them, and the shortlists that verification then narrows.
+// Inside of the catalogue index: texture vectors, every picture's keypoints in FAISS, colours
+// beside them, and the shortlists that verification then narrows.
 #pragma once
-
-#include <faiss/IndexScalarQuantizer.h>
 
 #include <memory>
 #include <utility>
@@ -19,7 +17,10 @@ struct CatalogueIndex::Impl {
   std::vector<detail::Colour> colours;
   std::vector<detail::Grain> grains;
   std::vector<int> keypoints;
-  std::unique_ptr<faiss::IndexScalarQuantizer> vectors;
+  // One FP16 texture vector per entry. Scanned here rather than by FAISS, whose FP16 decoding
+  // is scalar code on Debian's build: OpenCV's conversion and product are about four times as
+  // fast over 100,000 vectors.
+  cv::Mat vectors;
   std::unique_ptr<faiss::IndexIVFPQ> keypoint_lists;  // ids: entry << kKeypointBits | keypoint
   DescriptionSource descriptions;
 
