@@ -8,8 +8,8 @@ folder does that on the console's thread), then start the server on that data an
 the patterns' own pictures through `POST /recognition/search` in whole mode, after one search
 that warms the process up (a fresh process spends about 300 ms more on its first search, which
 would hide how the cost grows with the catalogue). Prints build time per pattern, peak memory
-of the indexing process, the index's memory (texture vectors and keypoint codes with their ids,
-as held in FAISS) and search latency p50/p95 (the answer's `elapsedMs`).
+of the indexing process, the index's memory (FP16 texture vectors, and keypoint codes with their
+ids as FAISS holds them) and search latency p50/p95 (the answer's `elapsedMs`).
 """
 import base64
 import json
