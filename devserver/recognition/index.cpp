@@ -37,7 +37,7 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
   impl_->vectors.create(static_cast<int>(entries.size()), Vocabulary::Impl::kLength, CV_16F);
   for (auto& e : entries) {
     auto s = detail::decode_summary(e.summary);
-    std::string().swap(e.summary);  // let go once read: building holds little more than the index
+    std::string().swap(e.summary);  // let go once read
     if (!s) continue;  // written by another version: left out until it is described again
     auto entry = static_cast<faiss::Index::idx_t>(impl_->keys.size());
     if (auto* lists = impl_->keypoint_lists.get())
