@@ -173,7 +173,8 @@ Engine build_engine(const Catalogue& c) {
   }
   auto* store = &e.descriptions;
   e.index = std::make_unique<recognition::CatalogueIndex>(
-      vocabulary, std::move(entries), [store](const std::string& key) { return store->at(key); });
+      vocabulary, entries.size(), recognition::each_of(entries),
+      [store](const std::string& key) { return store->at(key); });
   e.build_seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   return e;
 }

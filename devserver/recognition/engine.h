@@ -72,14 +72,21 @@ struct IndexEntry {
   std::string summary;
 };
 
+// The pictures to index, one per call until none is left, so that a large catalogue's
+// summaries are never all in memory together.
+using EntrySource = std::function<std::optional<IndexEntry>()>;
+// Takes the entries of a vector in order, moving each out.
+EntrySource each_of(std::vector<IndexEntry>& entries);
+
 // Fetches a picture's description by key, for geometric verification (the caller caches them).
 using DescriptionSource = std::function<std::shared_ptr<const std::string>(const std::string& key)>;
 
 // An immutable, searchable set of pictures. Searches may run on several threads at once.
 class CatalogueIndex {
  public:
-  CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, std::vector<IndexEntry> entries,
-                 DescriptionSource descriptions);
+  // At most `count` entries are taken.
+  CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, size_t count,
+                 const EntrySource& entries, DescriptionSource descriptions);
   ~CatalogueIndex();
   size_t size() const;
   const std::string& key(size_t entry) const;

@@ -24,8 +24,15 @@ constexpr int kScanRows = 256;  // texture vectors converted to FP32 at a time
 
 }  // namespace
 
-CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
-                               std::vector<IndexEntry> entries, DescriptionSource descriptions)
+EntrySource each_of(std::vector<IndexEntry>& entries) {
+  return [&entries, next = size_t{0}]() mutable -> std::optional<IndexEntry> {
+    if (next == entries.size()) return std::nullopt;
+    return std::move(entries[next++]);
+  };
+}
+
+CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, size_t count,
+                               const EntrySource& entries, DescriptionSource descriptions)
     : impl_(std::make_unique<Impl>()) {
   impl_->vocabulary = std::move(vocabulary);
   impl_->descriptions = std::move(descriptions);
@@ -34,11 +41,10 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
         faiss::clone_index(impl_->vocabulary->impl().keypoints.get())));
     impl_->keypoint_lists->nprobe = kProbes;
   }
-  impl_->vectors.create(static_cast<int>(entries.size()), Vocabulary::Impl::kLength, CV_16F);
-  for (auto& e : entries) {
-    auto s = detail::decode_summary(e.summary);
-    std::string().swap(e.summary);  // let go once read
-    if (!s) continue;  // written by another version: left out until it is described again
+  impl_->vectors.create(static_cast<int>(count), Vocabulary::Impl::kLength, CV_16F);
+  for (std::optional<IndexEntry> e; impl_->keys.size() < count && (e = entries());) {
+    auto s = detail::decode_summary(e->summary);
+    if (!s) continue;  // none, or written by another version: left out until described again
     auto entry = static_cast<faiss::Index::idx_t>(impl_->keys.size());
     if (auto* lists = impl_->keypoint_lists.get())
       for (size_t k = 0; k < s->lists.size() && k < (1u << Impl::kKeypointBits); ++k)
@@ -47,7 +53,7 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary,
                                      s->codes.data() + k * Vocabulary::Impl::kCodeBytes);
           ++lists->ntotal;
         }
-    impl_->keys.push_back(std::move(e.key));
+    impl_->keys.push_back(std::move(e->key));
     impl_->colours.push_back(s->colour);
     impl_->grains.push_back(s->grain);
     impl_->keypoints.push_back(s->keypoints);

@@ -31,6 +31,7 @@ constexpr size_t kCachedDescriptions = 4096;
 constexpr size_t kMaxVariants = 250;
 constexpr size_t kWriteBatch = 32;
 constexpr size_t kDescribeChunk = 256;
+constexpr size_t kReadBatch = 256;
 
 // Descriptions fetched for verification, shared by every index built from this database.
 class DescriptionCache {
@@ -295,8 +296,7 @@ class RecognitionService::Impl {
     }
     if (!vocabulary) {
       // Too few keypoints in the whole catalogue to learn from: an index that finds nothing.
-      snapshot->index = std::make_unique<CatalogueIndex>(
-          nullptr, std::vector<recognition::IndexEntry>{}, nullptr);
+      snapshot->index = std::make_unique<CatalogueIndex>(nullptr, 0, nullptr, nullptr);
       return snapshot;
     }
     // A batch at a time, each starting after the last picture of the one before.
@@ -306,20 +306,28 @@ class RecognitionService::Impl {
         for (auto& p : stale)
           store.put_summary(p.sha256, vocabulary->summarize(p.summary), row->id);
       });
-    std::map<std::string, std::string> summaries;
-    for (auto& s : store.summaries(row->id))
-      if (!s.summary.empty()) summaries.emplace(s.sha256, std::move(s.summary));
-
-    std::vector<recognition::IndexEntry> entries;
-    std::map<std::string, size_t> entry_of;
-    for (auto& sha : pictures)
-      if (auto it = summaries.find(sha); it != summaries.end()) {
-        entry_of[sha] = entries.size();
-        entries.push_back({sha, std::move(it->second)});
+    // Summaries are read a page at a time as the index takes them, in key order: at 100,000
+    // pictures they are about 750 MB, as much again as the index itself.
+    std::set<std::string_view> wanted(pictures.begin(), pictures.end());
+    std::vector<store::PictureSummary> page;
+    std::string after;
+    size_t next = 0;
+    auto entries = [&]() -> std::optional<recognition::IndexEntry> {
+      while (true) {
+        if (next == page.size()) {
+          page = store.summaries(row->id, after, kReadBatch);
+          next = 0;
+          if (page.empty()) return std::nullopt;
+          after = page.back().sha256;
+        }
+        auto& p = page[next++];
+        if (wanted.count(p.sha256))
+          return recognition::IndexEntry{std::move(p.sha256), std::move(p.summary)};
       }
+    };
     auto cache = cache_;
     snapshot->index = std::make_unique<CatalogueIndex>(
-        vocabulary, std::move(entries),
+        vocabulary, pictures.size(), entries,
         [cache](const std::string& sha) { return cache->get(sha); });
     // Entries the index could not read are left out of the groups as well.
     std::vector<std::vector<MaterialRef>> by_key(snapshot->index->size());

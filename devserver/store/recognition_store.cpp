@@ -47,10 +47,12 @@ void RecognitionStore::put_description(const std::string& sha256, const std::str
       .run();
 }
 
-std::vector<PictureSummary> RecognitionStore::summaries(int64_t vocabulary) {
-  auto s =
-      db_.conn().prepare("SELECT sha256, summary FROM recognition_pictures WHERE vocabulary = ?1");
-  s.bind(1, vocabulary);
+std::vector<PictureSummary> RecognitionStore::summaries(int64_t vocabulary,
+                                                        const std::string& after, size_t limit) {
+  auto s = db_.conn().prepare(
+      "SELECT sha256, summary FROM recognition_pictures WHERE sha256 > ?2 AND vocabulary = ?1 "
+      "ORDER BY sha256 LIMIT ?3");
+  s.bind(1, vocabulary).bind(2, after).bind(3, static_cast<int64_t>(limit));
   std::vector<PictureSummary> out;
   while (s.step()) out.push_back({s.text(0), s.text(1)});
   return out;

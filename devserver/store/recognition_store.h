@@ -41,8 +41,8 @@ class RecognitionStore {
   std::vector<std::string> described(std::string_view tag);
   std::optional<std::string> description(const std::string& sha256);
   void put_description(const std::string& sha256, const std::string& description);
-  // Summaries written with this vocabulary.
-  std::vector<PictureSummary> summaries(int64_t vocabulary);
+  // Summaries written with this vocabulary, at most `limit` in key order after `after`.
+  std::vector<PictureSummary> summaries(int64_t vocabulary, const std::string& after, size_t limit);
   // At most `limit`, in key order after `after`: a large catalogue's descriptions do not fit in
   // memory together, and paging by key reads each row once.
   std::vector<PictureSummary> descriptions_without_summary(int64_t vocabulary,

@@ -94,7 +94,7 @@ class EngineTest : public ::testing::Test {
     std::vector<IndexEntry> entries;
     for (auto& [key, spec] : specs)
       entries.push_back({key, vocabulary->summarize(*descriptions_[key])});
-    index_ = new CatalogueIndex(vocabulary, std::move(entries),
+    index_ = new CatalogueIndex(vocabulary, entries.size(), each_of(entries),
                                 [](const std::string& key) { return descriptions_.at(key); });
   }
   static void TearDownTestSuite() { delete index_; }
@@ -173,7 +173,7 @@ TEST(PhotoDecoding, RefusesBombsByHeaderAndGarbage) {
   ASSERT_NE(sof, std::string::npos);
   for (size_t at : {sof + 5, sof + 7})
     bomb[at] = char(20000 >> 8), bomb[at + 1] = char(20000 & 255);
-  CatalogueIndex empty(nullptr, {}, nullptr);
+  CatalogueIndex empty(nullptr, 0, nullptr, nullptr);
   EXPECT_EQ(search(empty, {bomb, Mode::kWhole}).error, PhotoError::kTooManyPixels);
   EXPECT_EQ(search(empty, {"\xFF\xD8\xFF garbage", Mode::kWhole}).error, PhotoError::kUndecodable);
   EXPECT_EQ(search(empty, {"", Mode::kWhole}).error, PhotoError::kUndecodable);
