@@ -1,5 +1,7 @@
 #include "recognition/features.h"
 
+#include "recognition/engine.h"
+
 #include <cmath>
 #include <cstring>
 #include <opencv2/features2d.hpp>
