@@ -282,8 +282,9 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
       if (std::getenv("TALVERO_EVAL_DEBUG")) {
         std::cerr << (q.truth.empty() ? "NEG" : q.truth[0]) << " ->";
         for (auto& x : m)
-          std::cerr << " " << key_of(x.entry) << "(" << x.texture << "," << x.colour << ","
-                    << x.grain << "," << x.votes << "," << x.inliers << "," << x.similarity << ")";
+          std::cerr << " " << key_of(x.entry) << "(" << x.texture << "," << x.surface << ","
+                    << x.colour << "," << x.grain << "," << x.votes << "," << x.inliers << ","
+                    << x.similarity << ")";
         std::cerr << "\n";
       }
       bool confident = !m.empty() && m[0].similarity >= threshold;
@@ -291,8 +292,8 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
         for (size_t k = 0; k < m.size(); ++k)
           *terms << (q.truth.empty() ? "neg" : "pos") << ',' << k << ','
                  << (!q.truth.empty() && key_of(m[k].entry) == q.truth[0]) << ',' << m[k].texture
-                 << ',' << m[k].colour << ',' << m[k].grain << ',' << m[k].votes << ','
-                 << m[k].inliers << ',' << m[k].similarity << '\n';
+                 << ',' << m[k].surface << ',' << m[k].colour << ',' << m[k].grain << ','
+                 << m[k].votes << ',' << m[k].inliers << ',' << m[k].similarity << '\n';
       if (q.truth.empty()) {
         ++t.negatives;
         t.false_matches += confident;
@@ -400,6 +401,51 @@ void report(std::ostream& out, const std::string& split, const Catalogue& c, siz
       << int(build_ours + 0.5) << " s | " << int(build_peer + 0.5) << " s |\n\n";
 }
 
+// Writes the catalogue, the negatives and the queries with a manifest, for studying the
+// engine's signals outside it.
+void export_set(const fs::path& dir, const Catalogue& c, const std::vector<Query>& queries) {
+  fs::create_directories(dir / "catalogue");
+  fs::create_directories(dir / "negatives");
+  fs::create_directories(dir / "queries");
+  std::ofstream manifest(dir / "manifest.tsv");
+  auto save = [&](const fs::path& p, const std::string& bytes) {
+    std::ofstream(p, std::ios::binary) << bytes;
+  };
+  auto file_of = [](const std::string& key) {
+    std::string f = key;
+    std::replace(f.begin(), f.end(), ':', '_');
+    return f;
+  };
+  for (size_t i = 0; i < c.pictures.size(); ++i) {
+    auto& p = c.pictures[i];
+    std::string name = std::to_string(i) + "-" + file_of(p.key) + ".img";
+    save(dir / "catalogue" / name, p.bytes);
+    manifest << "picture\t" << p.key << "\t" << p.half << "\tcatalogue/" << name << "\n";
+  }
+  for (size_t i = 0; i < c.negatives.size(); ++i) {
+    auto& p = c.negatives[i];
+    std::string name = std::to_string(i) + "-" + file_of(p.key) + ".img";
+    std::vector<uchar> png;
+    cv::imencode(".png", p.image, png);
+    save(dir / "negatives" / name, std::string(png.begin(), png.end()));
+    manifest << "negative\t" << p.key << "\t" << p.half << "\tnegatives/" << name << "\n";
+  }
+  for (size_t i = 0; i < queries.size(); ++i) {
+    auto& q = queries[i];
+    std::string name = std::to_string(i) + ".jpg";
+    save(dir / "queries" / name, q.bytes);
+    manifest << (q.mode == recognition::Mode::kAuto ? "auto" : "whole") << "\t"
+             << (q.large ? "large" : "normal") << "\tqueries/" << name;
+    for (size_t k = 0; k < q.truth.size(); ++k) {
+      manifest << "\t" << q.truth[k];
+      if (k < q.panels.size())
+        manifest << "@" << q.panels[k].x << "," << q.panels[k].y << "," << q.panels[k].width << ","
+                 << q.panels[k].height;
+    }
+    manifest << "\n";
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -443,13 +489,17 @@ int main(int argc, char** argv) {
     auto queries =
         make_queries(c, half, half == 0 ? 1001 : 2002, wholes, wholes * 3 / 8, wholes / 5, 12);
     std::cerr << split << ": " << queries.size() << " queries\n";
+    if (auto* dir = std::getenv("TALVERO_EVAL_EXPORT")) {
+      export_set(fs::path(dir) / split, c, queries);
+      continue;
+    }
     if (std::getenv("TALVERO_EVAL_DUMP"))
       for (size_t i = 0; i < queries.size(); i += 7) {
         std::ofstream f(out_dir / (split + "-" + std::to_string(i) + ".jpg"), std::ios::binary);
         f << queries[i].bytes;
       }
     std::ofstream terms(out_dir / ("terms-" + split + ".csv"));
-    terms << "kind,rank,right,texture,colour,grain,votes,inliers,similarity\n";
+    terms << "kind,rank,right,texture,surface,colour,grain,votes,inliers,similarity\n";
     auto ours = evaluate(
         queries,
         [&](const Query& q) {

@@ -39,13 +39,13 @@ struct DecodedPicture {
 };
 std::optional<DecodedPicture> decode_picture(std::string_view bytes, int max_long_side);
 
-// Describes a catalogue picture (JPEG, PNG or WebP): its keypoints, colour and grain, the part
-// that is computed once per picture and persisted by the caller. nullopt when it cannot be
+// Describes a catalogue picture (JPEG, PNG or WebP): its keypoints, colour, grain and surface, the
+// part that is computed once per picture and persisted by the caller. nullopt when it cannot be
 // decoded.
 std::optional<std::string> describe_picture(std::string_view bytes);
 // Every description starts with this tag; one without it was written by an earlier version
 // and must be described again.
-inline constexpr std::string_view kDescriptionTag = "TRD2";
+inline constexpr std::string_view kDescriptionTag = "TRD3";
 
 // The texture words that pictures are summarised in, trained from catalogue pictures.
 class Vocabulary {
@@ -102,9 +102,9 @@ class CatalogueIndex {
 struct Match {
   size_t entry = 0;
   double similarity = 0;  // 0..100, calibrated so that kMatchThreshold separates matches
-  // The evidence behind it: texture-word cosine, colour and grain distances, keypoint votes,
-  // verified keypoints.
-  double texture = 0, colour = 0, grain = 0, votes = 0;
+  // The evidence behind it: texture-word and surface cosines, colour and grain distances,
+  // keypoint votes, verified keypoints.
+  double texture = 0, surface = 0, colour = 0, grain = 0, votes = 0;
   int inliers = 0;
   std::optional<Box> placed;  // where a verified picture's outline lies in the photo
 };

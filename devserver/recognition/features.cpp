@@ -116,6 +116,7 @@ Description describe_with(const cv::Mat& bgr, int max_keypoints, int side, bool 
   if (surface) {
     d.colour = colour_of(work);
     d.grain = grain_of(gray);
+    d.surface = surface_of(work);
   }
   stretch_contrast(gray);
   auto sift = cv::SIFT::create(max_keypoints, 3, 0.02, 10, 1.6);
@@ -232,6 +233,7 @@ std::string serialize(const Description& d) {
   for (float v : d.colour.log_rgb) put(out, v);
   for (float v : d.colour.spread) put(out, v);
   for (float v : d.grain) put(out, v);
+  for (float v : d.surface) put(out, v);
   for (auto& p : d.points) put(out, p.x), put(out, p.y);
   for (int i = 0; i < n; ++i) {
     const float* row = d.descriptors.ptr<float>(i);
@@ -253,6 +255,8 @@ std::optional<Description> deserialize(std::string_view in) {
   for (auto& v : d.colour.spread)
     if (!take(in, v)) return std::nullopt;
   for (auto& v : d.grain)
+    if (!take(in, v)) return std::nullopt;
+  for (auto& v : d.surface)
     if (!take(in, v)) return std::nullopt;
   if (in.size() != size_t(n) * (8 + 128)) return std::nullopt;
   d.points.resize(n);

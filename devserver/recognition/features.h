@@ -27,22 +27,32 @@ struct Colour {
 inline constexpr int kGrainScales = 3, kGrainBins = 10 * kGrainScales;
 using Grain = std::array<float, kGrainBins>;
 
+// The surface: what a network trained on photos of surfaces sees in a picture or a region as a
+// whole (texture and colour together), unit length, so that surfaces without keypoints have a
+// signal that holds up under light, colour casts and perspective.
+inline constexpr int kSurfaceDims = 128;
+using Surface = std::array<float, kSurfaceDims>;
+
 struct Description {
   cv::Size size;                    // of the described image (at kWorkSide)
   std::vector<cv::Point2f> points;  // in its pixels
   cv::Mat descriptors;              // N x 128, CV_32F, RootSIFT (unit length)
   Colour colour;
   Grain grain{};
+  Surface surface{};
 };
 
 // Scales to `side` (upscaling small regions at most twice) and describes.
 Description describe(const cv::Mat& bgr, int max_keypoints, int side = kWorkSide);
-// The keypoints alone (no colour, no grain), for finding pictures anywhere in a scene.
+// The keypoints alone (no colour, grain or surface), for finding pictures anywhere in a scene.
 Description describe_keypoints(const cv::Mat& bgr, int max_keypoints, int side);
 Colour colour_of(const cv::Mat& bgr);
 Grain grain_of(const cv::Mat& gray);
 // 0 for the same grain, up to 2.
 float grain_distance(const Grain& a, const Grain& b);
+Surface surface_of(const cv::Mat& bgr);
+// Cosine of two surfaces: 1 for the same.
+float surface_similarity(const Surface& a, const Surface& b);
 // The photo's colour cast as log-gains per channel, from the brighter half of its pixels
 // (shades of grey), relative to neutral.
 std::array<float, 3> colour_cast(const cv::Mat& bgr);

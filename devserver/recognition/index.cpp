@@ -12,6 +12,7 @@ namespace talvero::recognition {
 namespace {
 
 constexpr size_t kByTexture = 24;
+constexpr size_t kBySurface = 16;
 constexpr size_t kByColour = 12;
 // Neighbours per region keypoint; the farthest is the yardstick of the nearer ones' votes.
 constexpr int kNeighbours = 10;
@@ -20,7 +21,36 @@ constexpr int kNeighbours = 10;
 constexpr size_t kProbes = 4;
 // Below this many keypoints a picture's votes are weighed as if it had this many.
 constexpr int kFewestKeypoints = 20;
-constexpr int kScanRows = 256;  // texture vectors converted to FP32 at a time
+constexpr int kScanRows = 256;  // vectors converted to FP32 at a time
+
+// Every row's dot product with `query` (1 x cols, FP32).
+std::vector<float> scan(const cv::Mat& rows, const cv::Mat& query) {
+  std::vector<float> scores(size_t(rows.rows));
+  cv::Mat block;
+  for (int r = 0; r < rows.rows; r += kScanRows) {
+    int m = std::min(kScanRows, rows.rows - r);
+    rows.rowRange(r, r + m).convertTo(block, CV_32F);
+    cv::Mat part(m, 1, CV_32F, scores.data() + r);
+    cv::gemm(block, query, 1, cv::noArray(), 0, part, cv::GEMM_2_T);
+  }
+  return scores;
+}
+
+// The `k` highest scores' entries, best first; ties go to the earlier entry.
+std::vector<size_t> best(const std::vector<float>& scores, size_t k) {
+  std::vector<size_t> order(scores.size());
+  std::iota(order.begin(), order.end(), size_t{0});
+  k = std::min(k, order.size());
+  std::partial_sort(order.begin(), order.begin() + k, order.end(), [&](size_t a, size_t b) {
+    return scores[a] != scores[b] ? scores[a] > scores[b] : a < b;
+  });
+  order.resize(k);
+  return order;
+}
+
+cv::Mat row_of(const detail::Surface& s) {
+  return cv::Mat(1, detail::kSurfaceDims, CV_32F, const_cast<float*>(s.data()));
+}
 
 }  // namespace
 
@@ -42,6 +72,7 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, siz
     impl_->keypoint_lists->nprobe = kProbes;
   }
   impl_->vectors.create(static_cast<int>(count), Vocabulary::Impl::kLength, CV_16F);
+  impl_->surfaces.create(static_cast<int>(count), detail::kSurfaceDims, CV_16F);
   for (std::optional<IndexEntry> e; impl_->keys.size() < count && (e = entries());) {
     auto s = detail::decode_summary(e->summary);
     if (!s) continue;  // none, or written by another version: left out until described again
@@ -59,8 +90,11 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, siz
     impl_->keypoints.push_back(s->keypoints);
     cv::Mat row = impl_->vectors.row(static_cast<int>(entry));
     s->vlad.convertTo(row, CV_16F);
+    cv::Mat surface = impl_->surfaces.row(static_cast<int>(entry));
+    row_of(s->surface).convertTo(surface, CV_16F);
   }
   impl_->vectors = impl_->vectors.rowRange(0, static_cast<int>(impl_->keys.size()));
+  impl_->surfaces = impl_->surfaces.rowRange(0, static_cast<int>(impl_->keys.size()));
 }
 
 CatalogueIndex::~CatalogueIndex() = default;
@@ -75,27 +109,16 @@ const Vocabulary& CatalogueIndex::vocabulary() const {
 }
 
 std::vector<size_t> CatalogueIndex::Impl::shortlist(const cv::Mat& vlad,
+                                                    const detail::Surface& surface,
                                                     const detail::Colour& colour,
                                                     const detail::Grain& grain,
                                                     const std::array<float, 3>& cast) const {
   std::vector<size_t> out;
   size_t n = keys.size();
   if (n == 0) return out;
-  std::vector<float> scores(n);
-  cv::Mat block;
-  for (int r = 0; r < vectors.rows; r += kScanRows) {
-    int m = std::min(kScanRows, vectors.rows - r);
-    vectors.rowRange(r, r + m).convertTo(block, CV_32F);
-    cv::Mat part(m, 1, CV_32F, scores.data() + r);
-    cv::gemm(block, vlad, 1, cv::noArray(), 0, part, cv::GEMM_2_T);
-  }
-  std::vector<size_t> by_texture(n);
-  std::iota(by_texture.begin(), by_texture.end(), size_t{0});
-  size_t k = std::min(kByTexture, n);
-  std::partial_sort(
-      by_texture.begin(), by_texture.begin() + k, by_texture.end(),
-      [&](size_t a, size_t b) { return scores[a] != scores[b] ? scores[a] > scores[b] : a < b; });
-  out.assign(by_texture.begin(), by_texture.begin() + k);
+  out = best(scan(vectors, vlad), kByTexture);
+  for (size_t e : best(scan(surfaces, row_of(surface)), kBySurface))
+    if (std::find(out.begin(), out.end(), e) == out.end()) out.push_back(e);
   std::vector<std::pair<float, size_t>> by_colour(n);
   for (size_t i = 0; i < n; ++i)
     by_colour[i] = {detail::colour_cost(colour, cast, colours[i]) +
@@ -156,6 +179,12 @@ float CatalogueIndex::Impl::texture_similarity(size_t entry, const cv::Mat& vlad
   cv::Mat v;
   vectors.row(static_cast<int>(entry)).convertTo(v, CV_32F);
   return static_cast<float>(vlad.dot(v));
+}
+
+float CatalogueIndex::Impl::surface_similarity(size_t entry, const detail::Surface& surface) const {
+  cv::Mat v;
+  surfaces.row(static_cast<int>(entry)).convertTo(v, CV_32F);
+  return static_cast<float>(row_of(surface).dot(v));
 }
 
 }  // namespace talvero::recognition

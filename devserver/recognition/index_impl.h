@@ -21,6 +21,7 @@ struct CatalogueIndex::Impl {
   // is scalar code on Debian's build: OpenCV's conversion and product are about four times as
   // fast over 100,000 vectors.
   cv::Mat vectors;
+  cv::Mat surfaces;  // one FP16 surface per entry, scanned the same way
   std::unique_ptr<faiss::IndexIVFPQ> keypoint_lists;  // ids: entry << kKeypointBits | keypoint
   DescriptionSource descriptions;
 
@@ -31,11 +32,13 @@ struct CatalogueIndex::Impl {
   // no catalogue-wide ratio test throws repeating surfaces away.
   std::vector<std::pair<size_t, float>> votes(const cv::Mat& descriptors) const;
 
-  // Entries worth a closer look: the nearest by texture words and the nearest by grain and
+  // Entries worth a closer look: the nearest by texture words, by surface, and by grain and
   // colour.
-  std::vector<size_t> shortlist(const cv::Mat& vlad, const detail::Colour& colour,
-                                const detail::Grain& grain, const std::array<float, 3>& cast) const;
+  std::vector<size_t> shortlist(const cv::Mat& vlad, const detail::Surface& surface,
+                                const detail::Colour& colour, const detail::Grain& grain,
+                                const std::array<float, 3>& cast) const;
   float texture_similarity(size_t entry, const cv::Mat& vlad) const;
+  float surface_similarity(size_t entry, const detail::Surface& surface) const;
 };
 
 }  // namespace talvero::recognition

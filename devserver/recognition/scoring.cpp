@@ -78,17 +78,19 @@ float grain_cost(float distance) {
   return distance / kGrainTolerance;
 }
 
-double prescore(double texture, double colour) {
-  return 7.0 * texture - 0.3 * std::min(colour, 12.0);
+double prescore(const Match& m) {
+  Match unverified = m;
+  unverified.inliers = 0;
+  return similarity(unverified);
 }
 
-double similarity(double texture, double colour, double votes, int inliers) {
+double similarity(const Match& m) {
   // A logistic fit on rendered photos of catalogue surfaces and of strangers (weighted up, so a
-  // stranger rarely crosses the threshold). Votes and verified keypoints carry it; texture and
-  // colour alone stay below the threshold: they rank, but do not make a match confident.
-  double geometry = std::log1p(std::max(0, inliers - 7));
-  double z = -6.7 + 2.6 * texture - 0.166 * std::min(colour, 12.0) + 1.18 * std::log1p(votes) +
-             0.586 * geometry;
+  // stranger rarely crosses the threshold). The surface carries plain surfaces; votes and
+  // verified keypoints carry the rest.
+  double geometry = std::log1p(std::max(0, m.inliers - 7));
+  double z = -16.82 - 2.023 * m.texture + 12.631 * m.surface - 0.011 * std::min(m.colour, 12.0) +
+             1.141 * std::log1p(m.votes) + 0.684 * geometry;
   return 100 * sigmoid(z);
 }
 

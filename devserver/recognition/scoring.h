@@ -4,6 +4,7 @@
 
 #include <array>
 
+#include "recognition/engine.h"
 #include "recognition/features.h"
 
 namespace talvero::recognition::detail {
@@ -21,9 +22,9 @@ Verified verify(const std::vector<cv::Point2f>& points, const cv::Mat& descripto
 // The grain's distance in units of what perspective, blur and noise plausibly change.
 float grain_cost(float distance);
 
-// Before verification: texture and colour only.
-double prescore(double texture, double colour);
-// 0..100; kMatchThreshold separates matches from non-matches.
-double similarity(double texture, double colour, double votes, int inliers);
+// Before verification: texture, surface and colour only.
+double prescore(const Match& m);
+// 0..100 from the match's evidence; kMatchThreshold separates matches from non-matches.
+double similarity(const Match& m);
 
 }  // namespace talvero::recognition::detail

@@ -81,8 +81,8 @@ class Searcher {
   Searcher(const CatalogueIndex::Impl& index, std::array<float, 3> cast)
       : index_(index), cast_(cast) {}
 
-  // Every shortlisted picture with its texture, colour and votes: the most voted first, then
-  // the rest by their prescore.
+  // Every shortlisted picture with its texture, surface, colour and votes: the most voted first,
+  // then the rest by their prescore.
   std::vector<Match> shortlist(const Keypoints& k, const Description& d) const {
     cv::Mat vlad = index_.vocabulary->impl().vlad(k.descriptors);
     auto voted = index_.votes(k.descriptors);
@@ -92,6 +92,7 @@ class Searcher {
       Match m;
       m.entry = e;
       m.texture = index_.texture_similarity(e, vlad);
+      m.surface = index_.surface_similarity(e, d.surface);
       m.colour = detail::colour_cost(d.colour, cast_, index_.colours[e]);
       m.grain = detail::grain_distance(d.grain, index_.grains[e]);
       auto v = std::find_if(voted.begin(), voted.end(), [&](auto& x) { return x.first == e; });
@@ -100,9 +101,9 @@ class Searcher {
     };
     for (size_t i = 0; i < std::min(kVerifiedByVotes, voted.size()); ++i) add(voted[i].first);
     size_t by_votes = out.size();
-    for (size_t e : index_.shortlist(vlad, d.colour, d.grain, cast_)) add(e);
+    for (size_t e : index_.shortlist(vlad, d.surface, d.colour, d.grain, cast_)) add(e);
     std::sort(out.begin() + by_votes, out.end(), [](const Match& a, const Match& b) {
-      return detail::prescore(a.texture, a.colour) > detail::prescore(b.texture, b.colour);
+      return detail::prescore(a) > detail::prescore(b);
     });
     return out;
   }
@@ -128,8 +129,7 @@ class Searcher {
         matches[i].inliers = v.inliers;
         if (v.inliers > 0) matches[i].placed = placed(v.corners, k);
       }
-      matches[i].similarity = detail::similarity(matches[i].texture, matches[i].colour,
-                                                 matches[i].votes, matches[i].inliers);
+      matches[i].similarity = detail::similarity(matches[i]);
     }
     std::stable_sort(matches.begin(), matches.end(),
                      [](const Match& a, const Match& b) { return a.similarity > b.similarity; });

@@ -1,5 +1,5 @@
 // The compact form every search compares first: texture words (VLAD of RootSIFT in a trained
-// vocabulary), the colour summary, and each keypoint's code in the keypoint lists.
+// vocabulary), the colour summary, the surface, and each keypoint's code in the keypoint lists.
 #pragma once
 
 #include <faiss/IndexIVFPQ.h>
@@ -40,6 +40,7 @@ struct Summary {
   cv::Mat vlad;  // 1 x Vocabulary::Impl::kLength, CV_32F
   Colour colour;
   Grain grain{};
+  Surface surface{};
   int keypoints = 0;
   std::vector<uint16_t> lists;  // per keypoint: its list in the keypoint index
   std::vector<uint8_t> codes;   // per keypoint: Vocabulary::Impl::kCodeBytes

@@ -16,7 +16,7 @@ namespace {
 using Impl = Vocabulary::Impl;
 
 constexpr char kVocabularyMagic[4] = {'T', 'R', 'V', '2'};
-constexpr char kSummaryMagic[4] = {'T', 'R', 'S', '2'};
+constexpr char kSummaryMagic[4] = {'T', 'R', 'S', '3'};
 constexpr int kMaxTrainingRows = 60000;
 // Enough training keypoints per list for k-means to place them; at most this many lists.
 constexpr int kRowsPerList = 64;
@@ -162,7 +162,8 @@ std::optional<std::string> describe_picture(std::string_view bytes) {
 namespace detail {
 
 Summary summarize(const Vocabulary::Impl& vocabulary, const Description& d) {
-  Summary s{vocabulary.vlad(d.descriptors), d.colour, d.grain, d.descriptors.rows, {}, {}};
+  Summary s{
+      vocabulary.vlad(d.descriptors), d.colour, d.grain, d.surface, d.descriptors.rows, {}, {}};
   size_t n = size_t(d.descriptors.rows);
   if (n == 0) return s;
   cv::Mat rows = d.descriptors.isContinuous() ? d.descriptors : d.descriptors.clone();
@@ -181,6 +182,7 @@ std::string encode_summary(const Summary& s) {
   for (float v : s.colour.log_rgb) out.append(reinterpret_cast<const char*>(&v), sizeof v);
   for (float v : s.colour.spread) out.append(reinterpret_cast<const char*>(&v), sizeof v);
   out.append(reinterpret_cast<const char*>(s.grain.data()), sizeof s.grain);
+  out.append(reinterpret_cast<const char*>(s.surface.data()), sizeof s.surface);
   cv::Mat half;
   s.vlad.convertTo(half, CV_16F);
   put_mat(out, half);
@@ -190,7 +192,7 @@ std::string encode_summary(const Summary& s) {
 }
 
 std::optional<Summary> decode_summary(std::string_view in) {
-  constexpr size_t kFixed = 4 + 4 + 24 + sizeof(Grain) + Impl::kLength * 2;
+  constexpr size_t kFixed = 4 + 4 + 24 + sizeof(Grain) + sizeof(Surface) + Impl::kLength * 2;
   constexpr size_t kPerKeypoint = sizeof(uint16_t) + Impl::kCodeBytes;
   if (in.size() < kFixed || std::memcmp(in.data(), kSummaryMagic, 4) != 0) return std::nullopt;
   Summary s;
@@ -203,7 +205,8 @@ std::optional<Summary> decode_summary(std::string_view in) {
   std::memcpy(s.colour.spread.data(), p + 16, 12);
   cv::Mat half(1, Impl::kLength, CV_16F);
   std::memcpy(s.grain.data(), p + 28, sizeof(Grain));
-  std::memcpy(half.data, p + 28 + sizeof(Grain), Impl::kLength * 2);
+  std::memcpy(s.surface.data(), p + 28 + sizeof(Grain), sizeof(Surface));
+  std::memcpy(half.data, p + 28 + sizeof(Grain) + sizeof(Surface), Impl::kLength * 2);
   half.convertTo(s.vlad, CV_32F);
   s.lists.resize(size_t(n));
   if (n > 0) std::memcpy(s.lists.data(), p + kFixed - 4, s.lists.size() * sizeof(uint16_t));

@@ -5,9 +5,11 @@
 #include <map>
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
+#include <set>
 #include <tuple>
 
 #include "recognition/engine.h"
+#include "seed/demo_catalog.h"
 #include "seed/texgen.h"
 
 // OpenCV's worker threads keep per-thread buffers until the process ends: LeakSanitizer reports
@@ -164,6 +166,42 @@ TEST_F(EngineTest, AutoFindsTwoPanelsInAScene) {
     EXPECT_NEAR(found[key].width, width / 1200.0, 0.03) << key;
   }
   EXPECT_LE(r.regions.size(), kMaxRegions);
+}
+
+// The demo catalogue's smooth woods, solid colours and concretes give SIFT little to hold on
+// to: the surface as a whole has to find them, among their own colourways.
+TEST(DemoCatalogueSearch, FindsPlainPatternsByTheirSurface) {
+  std::vector<std::pair<std::string, seed::TextureSpec>> pictures;
+  std::map<std::string, std::shared_ptr<const std::string>> descriptions;
+  std::set<std::string> seen;  // records that share a picture are one entry
+  std::vector<std::string> all;
+  for (auto& p : seed::demo_patterns()) {
+    auto bytes = encode(surface(p.texture_spec));
+    if (!p.thumbnail || !seen.insert(bytes).second) continue;
+    auto d = describe_picture(bytes);
+    ASSERT_TRUE(d);
+    descriptions[std::string(p.code)] = std::make_shared<const std::string>(*d);
+    all.push_back(*d);
+    pictures.emplace_back(p.code, p.texture_spec);
+  }
+  auto vocabulary = Vocabulary::train(all);
+  ASSERT_TRUE(vocabulary);
+  std::vector<IndexEntry> entries;
+  for (auto& [key, spec] : pictures)
+    entries.push_back({key, vocabulary->summarize(*descriptions[key])});
+  CatalogueIndex index(vocabulary, entries.size(), each_of(entries),
+                       [&](const std::string& key) { return descriptions.at(key); });
+  int plain = 0, first = 0;
+  for (auto& [key, spec] : pictures) {
+    if (spec.family != Family::kWood && spec.family != Family::kSolid &&
+        spec.family != Family::kConcrete)
+      continue;
+    ++plain;
+    auto photo = photo_of(surface(spec), {1200, 900}, {0.2f, 0.1f, 0.6f, 0.8f}, 1.15f);
+    auto r = search(index, {encode(photo), Mode::kWhole, {}});
+    first += !r.regions[0].matches.empty() && index.key(r.regions[0].matches[0].entry) == key;
+  }
+  EXPECT_GE(first, plain * 3 / 4) << first << " of " << plain << " first";
 }
 
 TEST(PhotoDecoding, RefusesBombsByHeaderAndGarbage) {
