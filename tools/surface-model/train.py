@@ -5,8 +5,7 @@
 
 Each step takes 128 pictures, with their clean view and two photo views. The loss pulls every
 photo view towards its own picture's clean view and other view, away from the other pictures'
-(contrastive, temperature 0.05), and classifies all three views among every training picture
-through learned prototypes, which gives each step the whole set as negatives. With an
+in the step (contrastive, temperature 0.05). With an
 evaluation export (TALVERO_EVAL_EXPORT of bench/recognition/eval.cpp, the dev split), the
 network's own top-1 and top-5 over its catalogue are printed as it learns: never the report split.
 """
@@ -22,7 +21,7 @@ from torch import nn
 
 from photos import SIDE
 
-STEPS = 2500
+STEPS = 1500
 BATCH = 128
 TAU = 0.05
 
@@ -115,9 +114,7 @@ def main(views_path, state_path, evaluation_dir=None):
     n, views = data.shape[0], data.shape[1] - 1
     evaluation = load_evaluation(evaluation_dir) if evaluation_dir else None
     net = SurfaceNet()
-    prototypes = nn.Parameter(torch.randn(n, net.fc.out_features) * 0.01)
-    opt = torch.optim.AdamW([{"params": net.parameters()},
-                             {"params": [prototypes], "weight_decay": 0}], lr=2e-3, weight_decay=1e-4)
+    opt = torch.optim.AdamW(net.parameters(), lr=2e-3, weight_decay=1e-4)
     schedule = torch.optim.lr_scheduler.OneCycleLR(opt, max_lr=2e-3, total_steps=STEPS,
                                                    pct_start=0.05)
     rng = np.random.default_rng(0)
@@ -134,8 +131,6 @@ def main(views_path, state_path, evaluation_dir=None):
         for photo in (a, b):
             logits = photo @ c.t() / TAU
             loss = loss + F.cross_entropy(logits, target) + F.cross_entropy(logits.t(), target)
-        labels = torch.from_numpy(idx).long().repeat(3)
-        loss = loss + 2 * F.cross_entropy(e @ F.normalize(prototypes, dim=1).t() / TAU, labels)
         opt.zero_grad()
         loss.backward()
         opt.step()

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Trains the visual search's surface network again and writes it where the engine links it from
-# (devserver/recognition/model/surface.onnx). About three hours on this project's machines.
+# (devserver/recognition/model/surface.onnx). About an hour and a half on this project's machines.
 #   tools/surface-model/train.sh [BUILD_DIR]
 # Training photographs come from two Debian packages that the evaluation never uses (see
 # extract.py), generated surfaces from the texture generator with seeds of their own. The dev
@@ -31,8 +31,8 @@ cmake --build "$build" -j2 --target talvero-surface-textures talvero-recognition
 python3 bench/recognition/extract_textures.py "$work/evaluation"
 "$python" $here/extract.py "$work/photographs" "$work/evaluation"
 mkdir -p "$work/generated"
-"$build/surface-model/talvero-surface-textures" "$work/generated" 3000 800
-"$python" $here/views.py "$work/views.npy" 32 "$work/photographs" "$work/generated"
+"$build/surface-model/talvero-surface-textures" "$work/generated" 3000 0
+"$python" $here/views.py "$work/views.npy" 20 "$work/photographs" "$work/generated"
 TALVERO_EVAL_EXPORT="$work/export" "$build/talvero-recognition-eval" "$work/evaluation" \
   "$work/out" --fill 1000 --splits dev --no-peer >/dev/null
 "$python" $here/train.py "$work/views.npy" "$work/surface.pt" "$work/export/dev"
