@@ -51,8 +51,6 @@ Grain grain_of(const cv::Mat& gray);
 // 0 for the same grain, up to 2.
 float grain_distance(const Grain& a, const Grain& b);
 Surface surface_of(const cv::Mat& bgr);
-// Cosine of two surfaces: 1 for the same.
-float surface_similarity(const Surface& a, const Surface& b);
 // The photo's colour cast as log-gains per channel, from the brighter half of its pixels
 // (shades of grey), relative to neutral.
 std::array<float, 3> colour_cast(const cv::Mat& bgr);

@@ -42,10 +42,4 @@ Surface surface_of(const cv::Mat& bgr) {
   return out;
 }
 
-float surface_similarity(const Surface& a, const Surface& b) {
-  float dot = 0;
-  for (size_t k = 0; k < a.size(); ++k) dot += a[k] * b[k];
-  return dot;
-}
-
 }  // namespace talvero::recognition::detail
