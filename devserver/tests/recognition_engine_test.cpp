@@ -76,28 +76,41 @@ const TextureSpec kSandstone{Family::kSandstone,  13, {0.8f, 0.7f, 0.55f},
 const TextureSpec kSlate{Family::kStone, 14, {0.36f, 0.37f, 0.4f}, {0.15f, 0.16f, 0.18f}, 6, 70};
 const TextureSpec kStranger{Family::kStone, 99, {0.55f, 0.4f, 0.5f}, {0.25f, 0.15f, 0.2f}, 3, 45};
 
+using Descriptions = std::map<std::string, std::shared_ptr<const std::string>>;
+
+// An index of the pictures rendered from `specs`, its vocabulary trained on them; `descriptions`
+// keeps what the index reads back while searching.
+std::unique_ptr<CatalogueIndex> index_of(
+    const std::vector<std::pair<std::string, TextureSpec>>& specs, Descriptions& descriptions) {
+  std::vector<std::string> all;
+  for (auto& [key, spec] : specs) {
+    auto d = describe_picture(encode(surface(spec)));
+    EXPECT_TRUE(d) << key;
+    if (!d) return nullptr;
+    descriptions[key] = std::make_shared<const std::string>(*d);
+    all.push_back(*d);
+  }
+  auto vocabulary = Vocabulary::train(all);
+  EXPECT_TRUE(vocabulary);
+  if (!vocabulary) return nullptr;
+  std::vector<IndexEntry> entries;
+  for (auto& [key, spec] : specs)
+    entries.push_back({key, vocabulary->summarize(*descriptions[key])});
+  return std::make_unique<CatalogueIndex>(
+      vocabulary, entries.size(), each_of(entries),
+      [&descriptions](const std::string& key) { return descriptions.at(key); });
+}
+
 class EngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
-    std::vector<std::pair<std::string, TextureSpec>> specs{{"grey", kGreyStone},
-                                                           {"green", kGreenStone},
-                                                           {"travertine", kTravertine},
-                                                           {"sandstone", kSandstone},
-                                                           {"slate", kSlate}};
-    std::vector<std::string> descriptions;
-    for (auto& [key, spec] : specs) {
-      auto d = describe_picture(encode(surface(spec)));
-      ASSERT_TRUE(d);
-      descriptions_[key] = std::make_shared<const std::string>(*d);
-      descriptions.push_back(*d);
-    }
-    auto vocabulary = Vocabulary::train(descriptions);
-    ASSERT_TRUE(vocabulary);
-    std::vector<IndexEntry> entries;
-    for (auto& [key, spec] : specs)
-      entries.push_back({key, vocabulary->summarize(*descriptions_[key])});
-    index_ = new CatalogueIndex(vocabulary, entries.size(), each_of(entries),
-                                [](const std::string& key) { return descriptions_.at(key); });
+    index_ = index_of({{"grey", kGreyStone},
+                       {"green", kGreenStone},
+                       {"travertine", kTravertine},
+                       {"sandstone", kSandstone},
+                       {"slate", kSlate}},
+                      descriptions_)
+                 .release();
   }
   static void TearDownTestSuite() { delete index_; }
 
@@ -108,7 +121,7 @@ class EngineTest : public ::testing::Test {
     return r.matches.empty() ? "" : index_->key(r.matches.front().entry);
   }
 
-  static inline std::map<std::string, std::shared_ptr<const std::string>> descriptions_;
+  static inline Descriptions descriptions_;
   static inline CatalogueIndex* index_ = nullptr;
 };
 
@@ -172,25 +185,14 @@ TEST_F(EngineTest, AutoFindsTwoPanelsInAScene) {
 // to: the surface as a whole has to find them, among their own colourways.
 TEST(DemoCatalogueSearch, FindsPlainPatternsByTheirSurface) {
   std::vector<std::pair<std::string, seed::TextureSpec>> pictures;
-  std::map<std::string, std::shared_ptr<const std::string>> descriptions;
   std::set<std::string> seen;  // records that share a picture are one entry
-  std::vector<std::string> all;
-  for (auto& p : seed::demo_patterns()) {
-    auto bytes = encode(surface(p.texture_spec));
-    if (!p.thumbnail || !seen.insert(bytes).second) continue;
-    auto d = describe_picture(bytes);
-    ASSERT_TRUE(d);
-    descriptions[std::string(p.code)] = std::make_shared<const std::string>(*d);
-    all.push_back(*d);
-    pictures.emplace_back(p.code, p.texture_spec);
-  }
-  auto vocabulary = Vocabulary::train(all);
-  ASSERT_TRUE(vocabulary);
-  std::vector<IndexEntry> entries;
-  for (auto& [key, spec] : pictures)
-    entries.push_back({key, vocabulary->summarize(*descriptions[key])});
-  CatalogueIndex index(vocabulary, entries.size(), each_of(entries),
-                       [&](const std::string& key) { return descriptions.at(key); });
+  for (auto& p : seed::demo_patterns())
+    if (p.thumbnail && seen.insert(encode(surface(p.texture_spec))).second)
+      pictures.emplace_back(p.code, p.texture_spec);
+  Descriptions descriptions;
+  auto made = index_of(pictures, descriptions);
+  ASSERT_TRUE(made);
+  const CatalogueIndex& index = *made;
   int plain = 0, first = 0;
   for (auto& [key, spec] : pictures) {
     if (spec.family != Family::kWood && spec.family != Family::kSolid &&
