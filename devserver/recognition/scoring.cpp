@@ -85,7 +85,10 @@ Verified verify(const std::vector<cv::Point2f>& points, const cv::Mat& descripto
   if (from.size() < 8) return {};
   std::vector<uchar> mask;
   double threshold = 0.012 * side;
-  cv::Mat h = cv::findHomography(from, to, cv::RANSAC, threshold, mask, 800, 0.995);
+  // Most verified pictures are wrong ones, on which plain RANSAC spends all its iterations.
+  // USAC's early rejection of bad models fits in a thirtieth of the time and finds the same
+  // inliers for the right pictures (fewer chance ones for the wrong).
+  cv::Mat h = cv::findHomography(from, to, cv::USAC_FAST, threshold, mask, 800, 0.995);
   if (h.empty()) return {};
   // A flat surface photographed within about 60 degrees keeps its orientation and area
   // within bounds; anything else is a chance fit.
