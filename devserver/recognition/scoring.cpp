@@ -30,7 +30,7 @@ double sigmoid(double z) {
 
 // Each query row with its nearest entry row, where that is clearly nearer than the second
 // nearest. The squared distances come from one matrix product (|q|² + |e|² - 2 q·e): a quarter
-// of the time of a distance per pair, which was a sixth of a search.
+// of the time of a distance per pair, which took a fifth of a whole-photo search.
 std::vector<std::pair<int, int>> ratio_matches(const cv::Mat& query, const cv::Mat& entry) {
   cv::Mat dots;
   cv::gemm(query, entry, 1, cv::noArray(), 0, dots, cv::GEMM_2_T);
