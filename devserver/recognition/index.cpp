@@ -16,7 +16,7 @@ constexpr size_t kBySurface = 16;
 constexpr size_t kByColour = 12;
 // Neighbours per region keypoint; the farthest is the yardstick of the nearer ones' votes.
 constexpr int kNeighbours = 10;
-// Lists scanned per region keypoint: their codes are most of a search's cost, and the number of
+// Lists scanned per region keypoint: their codes are most of the votes' cost, and the number of
 // codes grows with the catalogue. Four rank the tuning photos as eight do; two lose some.
 constexpr size_t kProbes = 4;
 // Below this many keypoints a picture's votes are weighed as if it had this many.
@@ -70,6 +70,7 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, siz
     impl_->keypoint_lists.reset(dynamic_cast<faiss::IndexIVFPQ*>(
         faiss::clone_index(impl_->vocabulary->impl().keypoints.get())));
     impl_->keypoint_lists->nprobe = kProbes;
+    impl_->keypoint_scan = std::make_unique<detail::KeypointScan>(*impl_->keypoint_lists);
   }
   impl_->vectors.create(static_cast<int>(count), Vocabulary::Impl::kLength, CV_16F);
   impl_->surfaces.create(static_cast<int>(count), detail::kSurfaceDims, CV_16F);
@@ -140,8 +141,7 @@ std::vector<std::pair<size_t, float>> CatalogueIndex::Impl::votes(
   cv::Mat rows = descriptors.isContinuous() ? descriptors : descriptors.clone();
   std::vector<float> distances(n * kNeighbours);
   std::vector<faiss::Index::idx_t> labels(n * kNeighbours);
-  keypoint_lists->search(static_cast<faiss::Index::idx_t>(n), rows.ptr<float>(), kNeighbours,
-                         distances.data(), labels.data());
+  keypoint_scan->search(n, rows.ptr<float>(), kNeighbours, distances.data(), labels.data());
   std::unordered_map<size_t, float> weight;
   std::vector<std::pair<size_t, float>> mine;
   for (size_t i = 0; i < n; ++i) {

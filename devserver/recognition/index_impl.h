@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "recognition/engine.h"
+#include "recognition/keypoint_scan.h"
 #include "recognition/summary.h"
 
 namespace talvero::recognition {
@@ -22,7 +23,8 @@ struct CatalogueIndex::Impl {
   // fast over 100,000 vectors.
   cv::Mat vectors;
   cv::Mat surfaces;  // one FP16 surface per entry, scanned the same way
-  std::unique_ptr<faiss::IndexIVFPQ> keypoint_lists;  // ids: entry << kKeypointBits | keypoint
+  std::unique_ptr<faiss::IndexIVFPQ> keypoint_lists;    // ids: entry << kKeypointBits | keypoint
+  std::unique_ptr<detail::KeypointScan> keypoint_scan;  // searches keypoint_lists
   DescriptionSource descriptions;
 
   static constexpr int kKeypointBits = 12;

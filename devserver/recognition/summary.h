@@ -28,7 +28,8 @@ struct Vocabulary::Impl {
   static constexpr int kDims = 64;
   static constexpr int kWords = 16;
   static constexpr int kLength = kDims * kWords;
-  static constexpr int kCodeBytes = 16;
+  static constexpr int kCodeBytes = 16;  // one byte per 8-float part of a keypoint
+  static constexpr int kCodeBits = 8;
 
   // Unit-length VLAD (intra-normalised, signed square root); zeros without keypoints.
   cv::Mat vlad(const cv::Mat& descriptors) const;

@@ -21,7 +21,6 @@ constexpr int kMaxTrainingRows = 60000;
 // Enough training keypoints per list for k-means to place them; at most this many lists.
 constexpr int kRowsPerList = 64;
 constexpr int kMaxLists = 1024;
-constexpr size_t kCodeBits = 8;
 
 void put_mat(std::string& out, const cv::Mat& m) {
   cv::Mat c = m.isContinuous() ? m : m.clone();
@@ -99,7 +98,7 @@ std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::strin
   size_t lists = std::clamp(data.rows / kRowsPerList, 1, kMaxLists);
   auto* quantizer = new faiss::IndexFlatL2(128);
   impl->keypoints =
-      std::make_unique<faiss::IndexIVFPQ>(quantizer, 128, lists, Impl::kCodeBytes, kCodeBits);
+      std::make_unique<faiss::IndexIVFPQ>(quantizer, 128, lists, Impl::kCodeBytes, Impl::kCodeBits);
   impl->keypoints->own_fields = true;
   // A sample of the sample is enough to place the lists and the codes, and keeps training to
   // seconds on two cores.
@@ -126,7 +125,10 @@ std::shared_ptr<const Vocabulary> Vocabulary::load(std::string_view in) {
   try {
     std::unique_ptr<faiss::Index> index(faiss::read_index(&reader));
     impl->keypoints.reset(dynamic_cast<faiss::IndexIVFPQ*>(index.get()));
-    if (!impl->keypoints || impl->keypoints->d != 128 || impl->keypoints->pq.M != Impl::kCodeBytes)
+    const auto* lists = impl->keypoints.get();
+    if (!lists || lists->d != 128 || lists->pq.M != Impl::kCodeBytes ||
+        lists->pq.nbits != Impl::kCodeBits || !lists->by_residual ||
+        lists->metric_type != faiss::METRIC_L2)
       return nullptr;
     index.release();
   } catch (const std::exception&) {

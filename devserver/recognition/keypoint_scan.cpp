@@ -1,0 +1,85 @@
+#include "recognition/keypoint_scan.h"
+
+#include <faiss/utils/Heap.h>
+
+#include "recognition/summary.h"
+
+namespace talvero::recognition::detail {
+namespace {
+
+using Heap = faiss::CMax<float, faiss::Index::idx_t>;
+constexpr size_t kParts = Vocabulary::Impl::kCodeBytes;
+constexpr size_t kCentroids = size_t{1} << Vocabulary::Impl::kCodeBits;
+constexpr size_t kPartDims = 128 / kParts;
+constexpr size_t kTable = kParts * kCentroids;
+
+// Plain loops over restricted pointers, which -O2 vectorises; inline in the scan, it does not.
+void add_scaled(float* __restrict out, const float* __restrict in, float f, size_t n) {
+  for (size_t s = 0; s < n; ++s) out[s] += f * in[s];
+}
+
+void sum_scaled(float* __restrict out, const float* __restrict a, const float* __restrict b,
+                float f, size_t n) {
+  for (size_t s = 0; s < n; ++s) out[s] = a[s] + f * b[s];
+}
+
+}  // namespace
+
+KeypointScan::KeypointScan(faiss::IndexIVFPQ& lists) : lists_(lists) {
+  if (lists.use_precomputed_table != 1) {
+    lists.use_precomputed_table = 1;
+    lists.precompute_table();
+  }
+  transposed_.resize(kTable * kPartDims);
+  for (size_t m = 0; m < kParts; ++m)
+    for (size_t c = 0; c < kCentroids; ++c)
+      for (size_t j = 0; j < kPartDims; ++j)
+        transposed_[(m * kPartDims + j) * kCentroids + c] =
+            lists.pq.centroids[(m * kCentroids + c) * kPartDims + j];
+}
+
+void KeypointScan::search(size_t n, const float* rows, size_t k, float* distances,
+                          faiss::Index::idx_t* labels) const {
+  const size_t probes = lists_.nprobe;
+  std::vector<float> coarse(n * probes);
+  std::vector<faiss::Index::idx_t> keys(n * probes);
+  lists_.quantizer->search(static_cast<faiss::Index::idx_t>(n), rows,
+                           static_cast<faiss::Index::idx_t>(probes), coarse.data(), keys.data());
+  std::vector<float> products(kTable), table(kTable);
+  for (size_t i = 0; i < n; ++i) {
+    const float* x = rows + i * 128;
+    // The row's inner product with every centroid of each of its parts.
+    for (size_t m = 0; m < kParts; ++m) {
+      float* out = products.data() + m * kCentroids;
+      std::fill(out, out + kCentroids, 0.f);
+      for (size_t j = 0; j < kPartDims; ++j)
+        add_scaled(out, transposed_.data() + (m * kPartDims + j) * kCentroids, x[m * kPartDims + j],
+                   kCentroids);
+    }
+    float* dist = distances + i * k;
+    faiss::Index::idx_t* label = labels + i * k;
+    faiss::heap_heapify<Heap>(k, dist, label);
+    for (size_t p = 0; p < probes; ++p) {
+      const faiss::Index::idx_t key = keys[i * probes + p];
+      if (key < 0) continue;
+      const size_t size = lists_.invlists->list_size(key);
+      if (size == 0) continue;
+      // |x - c - r|² = |x - c|² + (|r|² + 2<c, r>) - 2<x, r>, the middle term stored per list.
+      sum_scaled(table.data(), lists_.precomputed_table.data() + key * kTable, products.data(),
+                 -2.f, kTable);
+      faiss::InvertedLists::ScopedCodes codes(lists_.invlists, key);
+      faiss::InvertedLists::ScopedIds ids(lists_.invlists, key);
+      const uint8_t* code = codes.get();
+      const float base = coarse[i * probes + p];
+      for (size_t e = 0; e < size; ++e, code += kParts) {
+        float d = 0;  // as FAISS sums: the parts, then the list's term
+        for (size_t m = 0; m < kParts; ++m) d += table[m * kCentroids + code[m]];
+        d = base + d;
+        if (d < dist[0]) faiss::heap_replace_top<Heap>(k, dist, label, d, ids[e]);
+      }
+    }
+    faiss::heap_reorder<Heap>(k, dist, label);
+  }
+}
+
+}  // namespace talvero::recognition::detail

@@ -1,0 +1,79 @@
+// The engine's own scan of the keypoint lists against FAISS's search of the same lists: the
+// votes rest on its answering exactly as FAISS would.
+#include <gtest/gtest.h>
+
+#include <faiss/IndexFlat.h>
+#include <faiss/IndexIVFPQ.h>
+
+#include <random>
+#include <set>
+
+#include "recognition/keypoint_scan.h"
+#include "recognition/summary.h"
+
+namespace talvero::recognition::detail {
+namespace {
+
+using Idx = faiss::Index::idx_t;
+
+// Non-negative rows around a few hundred centres, as RootSIFT keypoints of surfaces cluster.
+std::vector<float> rows_near(const std::vector<float>& centres, size_t n, std::mt19937& rng) {
+  std::normal_distribution<float> noise(0, 0.03f);
+  std::uniform_int_distribution<size_t> pick(0, centres.size() / 128 - 1);
+  std::vector<float> out(n * 128);
+  for (size_t i = 0; i < n; ++i) {
+    size_t c = pick(rng);
+    for (size_t j = 0; j < 128; ++j)
+      out[i * 128 + j] = std::max(0.f, centres[c * 128 + j] + noise(rng));
+  }
+  return out;
+}
+
+TEST(KeypointScan, FindsWhatFaissFindsWithTheSameDistances) {
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> unit(0, 0.2f);
+  std::vector<float> centres(300 * 128);
+  for (auto& v : centres) v = unit(rng);
+  auto training = rows_near(centres, 12000, rng);
+  faiss::IndexFlatL2 quantizer(128);
+  faiss::IndexIVFPQ lists(&quantizer, 128, 64, Vocabulary::Impl::kCodeBytes,
+                          Vocabulary::Impl::kCodeBits);
+  lists.cp.niter = 4;
+  lists.pq.cp.niter = 4;
+  lists.train(12000, training.data());
+  auto stored = rows_near(centres, 6000, rng);
+  std::vector<Idx> ids(6000);
+  for (size_t i = 0; i < ids.size(); ++i) ids[i] = Idx(i) * 3 + 11;  // ids are not positions
+  lists.add_with_ids(6000, stored.data(), ids.data());
+  lists.nprobe = 4;
+  KeypointScan scan(lists);
+
+  auto queries = rows_near(centres, 300, rng);
+  // Ten neighbours, as the votes ask, and more than four lists hold: the rest are -1.
+  for (size_t k : {size_t{10}, size_t{600}}) {
+    SCOPED_TRACE(k);
+    std::vector<float> want_d(300 * k), got_d(300 * k);
+    std::vector<Idx> want_l(300 * k), got_l(300 * k);
+    lists.search(300, queries.data(), Idx(k), want_d.data(), want_l.data());
+    scan.search(300, queries.data(), k, got_d.data(), got_l.data());
+    size_t missing = 0;
+    for (size_t i = 0; i < want_l.size(); ++i) {
+      missing += want_l[i] < 0;
+      EXPECT_NEAR(got_d[i], want_d[i], 1e-5f * std::max(1.f, std::abs(want_d[i]))) << i;
+    }
+    // The coarse distances may round differently and swap near-ties; the rest are the same.
+    for (size_t q = 0; q < 300; ++q) {
+      float last = want_d[q * k + k - 1] * (1 - 1e-4f);
+      std::set<Idx> want, got;
+      for (size_t i = q * k; i < q * k + k; ++i) {
+        if (want_d[i] < last) want.insert(want_l[i]);
+        if (got_d[i] < last) got.insert(got_l[i]);
+      }
+      EXPECT_EQ(got, want) << "query " << q;
+    }
+    EXPECT_EQ(missing > 0, k == 600);
+  }
+}
+
+}  // namespace
+}  // namespace talvero::recognition::detail
