@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <future>
 #include <map>
-#include <opencv2/core/utility.hpp>
 
 #include "recognition/index_impl.h"
 #include "recognition/photo.h"
@@ -200,45 +199,69 @@ int manual_side(const std::vector<Box>& frames) {
   return std::clamp(int(kRegionMinPixels / std::max(smallest, 0.02)), kSceneSide, 4096);
 }
 
-std::vector<RegionResult> search_frames(const Searcher& searcher, const cv::Mat& photo,
-                                        const std::vector<Box>& frames,
-                                        Clock::time_point deadline) {
-  std::vector<RegionResult> out(frames.size());
-  cv::parallel_for_(cv::Range(0, static_cast<int>(frames.size())), [&](const cv::Range& r) {
-    for (int i = r.start; i < r.end; ++i) {
-      out[i].box = frames[i];
-      if (Clock::now() > deadline) continue;
-      cv::Mat region = crop(photo, frames[i]);
-      Description d = detail::describe(region, kFrameKeypoints);
-      Keypoints k = all_of(d, frames[i]);
-      auto matches = searcher.shortlist(k, d);
-      searcher.verify(matches, k, kVerifiedPerRegion);
-      out[i].matches = top(std::move(matches));
-    }
-  });
+RegionResult search_region(const Searcher& searcher, const cv::Mat& photo, const Box& box,
+                           Clock::time_point deadline) {
+  RegionResult out{box, {}};
+  if (Clock::now() > deadline) return out;
+  Description d = detail::describe(crop(photo, box), kFrameKeypoints);
+  Keypoints k = all_of(d, box);
+  auto matches = searcher.shortlist(k, d);
+  searcher.verify(matches, k, kVerifiedPerRegion);
+  out.matches = top(std::move(matches));
   return out;
 }
 
+// Each region on a thread of its own. A region's description is one long serial step: regions
+// shared out among the cores left one core idle while the last region finished, and the
+// system's scheduler shares the cores among all of them instead.
+std::vector<std::future<RegionResult>> start(const Searcher& searcher, const cv::Mat& photo,
+                                             const std::vector<Box>& frames,
+                                             Clock::time_point deadline) {
+  std::vector<std::future<RegionResult>> out;
+  for (auto& f : frames)
+    out.push_back(std::async(std::launch::async, [&searcher, &photo, f, deadline] {
+      return search_region(searcher, photo, f, deadline);
+    }));
+  return out;
+}
+
+std::vector<RegionResult> results(std::vector<std::future<RegionResult>> started) {
+  std::vector<RegionResult> out;
+  for (auto& s : started) out.push_back(s.get());
+  return out;
+}
+
+std::vector<RegionResult> search_frames(const Searcher& searcher, const cv::Mat& photo,
+                                        const std::vector<Box>& frames,
+                                        Clock::time_point deadline) {
+  return results(start(searcher, photo, frames, deadline));
+}
+
 // Whole and auto: the photo and the regions proposed in it, each described on its own so that
-// a plain surface keeps its keypoints beside a busy background.
+// a plain surface keeps its keypoints beside a busy background. The photo as a whole is being
+// searched while the regions are proposed.
 std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& photo, Mode mode,
                                        Clock::time_point deadline) {
+  // The photo at full detail is described and outlined on a thread of its own while the
+  // regions are searched: neither waits for the other.
+  std::future<std::vector<Box>> outlining;
+  if (mode == Mode::kAuto)
+    outlining = std::async(std::launch::async, [&] {
+      return searcher.outlines(
+          detail::describe_keypoints(photo, kDetailKeypoints, std::max(photo.cols, photo.rows)));
+    });
+  auto started = start(searcher, photo, {Box{}}, deadline);
   auto boxes =
       detail::propose_regions(photo, mode == Mode::kAuto ? kAutoProposals : kWholeProposals);
+  for (auto& s : start(searcher, photo, boxes, deadline)) started.push_back(std::move(s));
   boxes.insert(boxes.begin(), Box{});
+  auto scored = results(std::move(started));
   if (mode == Mode::kWhole) {
     // The surface may fill only part of the photo: each picture with its best evidence.
     std::vector<std::vector<Match>> lists;
-    for (auto& s : search_frames(searcher, photo, boxes, deadline)) lists.push_back(s.matches);
+    for (auto& s : scored) lists.push_back(s.matches);
     return {RegionResult{Box{}, top(merged(lists))}};
   }
-  // The photo at full detail is described and outlined on a thread of its own while the
-  // proposals are searched: neither waits for the other.
-  auto outlining = std::async(std::launch::async, [&] {
-    return searcher.outlines(
-        detail::describe_keypoints(photo, kDetailKeypoints, std::max(photo.cols, photo.rows)));
-  });
-  auto scored = search_frames(searcher, photo, boxes, deadline);
   std::vector<Box> next = outlining.get();
   // A picture verified in a larger region outlines a panel that region was too coarse to be
   // sure of: the outline is searched as a region of its own.
