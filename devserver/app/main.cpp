@@ -132,7 +132,7 @@ int serve(const Args& args) {
     std::cerr << "talvero-core-dev: " << lock.failure().message << "\n";
     return 1;
   }
-  App app(AppOptions{args.data_dir, {}, {}});
+  App app(AppOptions{args.data_dir, {}, {}, {}});
   talvero::http::HttpServer server(app.router());
   auto port = server.bind(args.port);
   if (!port) {
@@ -153,7 +153,7 @@ int staff(const Args& args) {
     return args.rest.empty() ? 2 : 0;
   }
   keep_freed_memory();
-  App app(AppOptions{args.data_dir, {}, {}});
+  App app(AppOptions{args.data_dir, {}, {}, {}});
   return talvero::staff::run_command(app, args.rest, std::cout, std::cerr);
 }
 

@@ -214,9 +214,10 @@ TEST(PhotoDecoding, RefusesBombsByHeaderAndGarbage) {
   for (size_t at : {sof + 5, sof + 7})
     bomb[at] = char(20000 >> 8), bomb[at + 1] = char(20000 & 255);
   CatalogueIndex empty(nullptr, 0, nullptr, nullptr);
-  EXPECT_EQ(search(empty, {bomb, Mode::kWhole}).error, PhotoError::kTooManyPixels);
-  EXPECT_EQ(search(empty, {"\xFF\xD8\xFF garbage", Mode::kWhole}).error, PhotoError::kUndecodable);
-  EXPECT_EQ(search(empty, {"", Mode::kWhole}).error, PhotoError::kUndecodable);
+  EXPECT_EQ(search(empty, {bomb, Mode::kWhole, {}}).error, PhotoError::kTooManyPixels);
+  EXPECT_EQ(search(empty, {"\xFF\xD8\xFF garbage", Mode::kWhole, {}}).error,
+            PhotoError::kUndecodable);
+  EXPECT_EQ(search(empty, {"", Mode::kWhole, {}}).error, PhotoError::kUndecodable);
   // A large JPEG comes back reduced, by the decoder's own scaling.
   cv::Mat big(3000, 4000, CV_8UC3, cv::Scalar(10, 200, 30));
   auto picture = decode_picture(encode(big), 800);
