@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <opencv2/dnn.hpp>
@@ -17,18 +19,45 @@ constexpr int kInputSide = 112;
 
 // Networks are lent out one per forward pass, since passes of one network do not run
 // concurrently, and kept for the next: each region is searched on a new thread, and loading the
-// network costs more than a pass.
+// network (5 MB) costs more than a pass. There are at most as many as the cores: a search's
+// regions all start with their pass, and more networks would only hold more memory.
 class Networks {
  public:
-  std::unique_ptr<cv::dnn::Net> take() {
-    {
-      std::lock_guard lock(mutex_);
-      if (!idle_.empty()) {
-        auto net = std::move(idle_.back());
-        idle_.pop_back();
-        return net;
-      }
+  class Lease {
+   public:
+    Lease(Networks& pool, std::unique_ptr<cv::dnn::Net> net) : pool_(pool), net_(std::move(net)) {}
+    Lease(const Lease&) = delete;
+    Lease& operator=(const Lease&) = delete;
+    ~Lease() { pool_.give_back(std::move(net_)); }
+    cv::dnn::Net& operator*() { return *net_; }
+
+   private:
+    Networks& pool_;
+    std::unique_ptr<cv::dnn::Net> net_;
+  };
+
+  Lease take() {
+    std::unique_lock lock(mutex_);
+    returned_.wait(lock, [&] { return !idle_.empty() || made_ < limit_; });
+    if (!idle_.empty()) {
+      auto net = std::move(idle_.back());
+      idle_.pop_back();
+      return Lease(*this, std::move(net));
     }
+    ++made_;
+    lock.unlock();
+    try {
+      return Lease(*this, load());
+    } catch (...) {
+      lock.lock();
+      --made_;
+      returned_.notify_one();
+      throw;
+    }
+  }
+
+ private:
+  static std::unique_ptr<cv::dnn::Net> load() {
     auto net = std::make_unique<cv::dnn::Net>(cv::dnn::readNetFromONNX(
         talvero_surface_model, size_t(talvero_surface_model_end - talvero_surface_model)));
     net->setPreferableBackend(cv::dnn::DNN_BACKEND_OPENCV);
@@ -39,10 +68,13 @@ class Networks {
   void give_back(std::unique_ptr<cv::dnn::Net> net) {
     std::lock_guard lock(mutex_);
     idle_.push_back(std::move(net));
+    returned_.notify_one();
   }
 
- private:
+  const int limit_ = std::max(2, cv::getNumberOfCPUs());
   std::mutex mutex_;
+  std::condition_variable returned_;
+  int made_ = 0;
   std::vector<std::unique_ptr<cv::dnn::Net>> idle_;
 };
 
@@ -60,10 +92,12 @@ Surface surface_of(const cv::Mat& bgr) {
   cv::resize(bgr, input, cv::Size(kInputSide, kInputSide), 0, 0, cv::INTER_AREA);
   // As the network was trained: BGR, 0..1 less one half.
   cv::Mat blob = cv::dnn::blobFromImage(input, 1 / 255.0, cv::Size(), cv::Scalar::all(127.5));
-  auto net = networks().take();
-  net->setInput(blob);
-  cv::Mat e = net->forward();
-  networks().give_back(std::move(net));
+  cv::Mat e;
+  {
+    auto net = networks().take();
+    (*net).setInput(blob);
+    e = (*net).forward();
+  }
   double n = cv::norm(e);
   if (!(n > 0) || e.total() != out.size()) return out;
   for (size_t k = 0; k < out.size(); ++k) out[k] = float(e.ptr<float>()[k] / n);
