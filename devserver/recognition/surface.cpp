@@ -29,7 +29,7 @@ class Networks {
     Lease(const Lease&) = delete;
     Lease& operator=(const Lease&) = delete;
     ~Lease() { pool_.give_back(std::move(net_)); }
-    cv::dnn::Net& operator*() { return *net_; }
+    cv::dnn::Net* operator->() { return net_.get(); }
 
    private:
     Networks& pool_;
@@ -95,8 +95,8 @@ Surface surface_of(const cv::Mat& bgr) {
   cv::Mat e;
   {
     auto net = networks().take();
-    (*net).setInput(blob);
-    e = (*net).forward();
+    net->setInput(blob);
+    e = net->forward();
   }
   double n = cv::norm(e);
   if (!(n > 0) || e.total() != out.size()) return out;
