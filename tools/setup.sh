@@ -12,10 +12,11 @@ packages=(
   libboost-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libturbojpeg0-dev
   libpng-dev libwebp-dev libgtest-dev libgmock-dev clang-format
   # the recognition engine: features, geometry and the vector index; the vector index's
-  # matrix products run on OpenBLAS (single-threaded: searches already use both cores)
-  # instead of the reference BLAS, which made an index build nearly twice as long and an
-  # auto search slower
-  libopencv-dev libfaiss-dev libopenblas0-serial
+  # matrix products run on OpenBLAS instead of the reference BLAS, which made an index build
+  # nearly twice as long and an auto search slower. Its pthread build, because searches
+  # multiply on several threads at once and the serial build has no locking (some products
+  # come out wrong); the engine keeps it on the calling threads.
+  libopencv-dev libfaiss-dev libopenblas0-pthread
   # the window under test, and the browser of the interface tests
   xvfb xauth fonts-noto-cjk webkit2gtk-driver libgl1-mesa-dri x11-utils xdotool imagemagick
   dbus-daemon

@@ -8,6 +8,7 @@
 #include <future>
 #include <map>
 
+#include "recognition/blas_threads.h"
 #include "recognition/index_impl.h"
 #include "recognition/photo.h"
 #include "recognition/proposals.h"
@@ -316,6 +317,7 @@ SearchResult search(const CatalogueIndex& index, const SearchRequest& request) {
 }
 
 void warm_up() {
+  detail::keep_blas_on_calling_threads();
   cv::Mat noise(240, 320, CV_8UC3);
   cv::randu(noise, 0, 255);
   detail::propose_regions(noise, kWholeProposals);

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <opencv2/core.hpp>
 
+#include "recognition/blas_threads.h"
 #include "recognition/photo.h"
 #include "recognition/summary.h"
 
@@ -72,6 +73,7 @@ Vocabulary::Vocabulary(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Vocabulary::~Vocabulary() = default;
 
 std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::string>& descriptions) {
+  detail::keep_blas_on_calling_threads();
   std::vector<cv::Mat> parts;
   int total = 0;
   for (auto& bytes : descriptions)
@@ -114,6 +116,7 @@ std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::strin
 }
 
 std::shared_ptr<const Vocabulary> Vocabulary::load(std::string_view in) {
+  detail::keep_blas_on_calling_threads();
   if (in.size() < 4 || std::memcmp(in.data(), kVocabularyMagic, 4) != 0) return nullptr;
   in.remove_prefix(4);
   auto impl = std::make_unique<Impl>();
@@ -155,6 +158,7 @@ std::string Vocabulary::summarize(std::string_view description) const {
 }
 
 std::optional<std::string> describe_picture(std::string_view bytes) {
+  detail::keep_blas_on_calling_threads();
   auto decoded = detail::decode_photo(bytes, detail::kWorkSide * 2);
   auto* photo = std::get_if<detail::Decoded>(&decoded);
   if (!photo) return std::nullopt;

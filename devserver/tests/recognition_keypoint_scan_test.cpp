@@ -5,9 +5,12 @@
 #include <faiss/IndexFlat.h>
 #include <faiss/IndexIVFPQ.h>
 
+#include <atomic>
 #include <random>
 #include <set>
+#include <thread>
 
+#include "recognition/blas_threads.h"
 #include "recognition/keypoint_scan.h"
 #include "recognition/summary.h"
 
@@ -29,23 +32,38 @@ std::vector<float> rows_near(const std::vector<float>& centres, size_t n, std::m
   return out;
 }
 
+// Lists trained on 12,000 such rows, holding 6,000 others under ids that are not positions.
+struct Lists {
+  std::mt19937 rng{7};
+  std::vector<float> centres = [this] {
+    std::uniform_real_distribution<float> unit(0, 0.2f);
+    std::vector<float> out(300 * 128);
+    for (auto& v : out) v = unit(rng);
+    return out;
+  }();
+  faiss::IndexFlatL2 quantizer{128};
+  faiss::IndexIVFPQ lists{&quantizer, 128, 64, Vocabulary::Impl::kCodeBytes,
+                          Vocabulary::Impl::kCodeBits};
+
+  Lists() {
+    keep_blas_on_calling_threads();  // as the engine does
+    auto training = rows_near(centres, 12000, rng);
+    lists.cp.niter = 4;
+    lists.pq.cp.niter = 4;
+    lists.train(12000, training.data());
+    auto stored = rows_near(centres, 6000, rng);
+    std::vector<Idx> ids(6000);
+    for (size_t i = 0; i < ids.size(); ++i) ids[i] = Idx(i) * 3 + 11;
+    lists.add_with_ids(6000, stored.data(), ids.data());
+    lists.nprobe = 4;
+  }
+};
+
 TEST(KeypointScan, FindsWhatFaissFindsWithTheSameDistances) {
-  std::mt19937 rng(7);
-  std::uniform_real_distribution<float> unit(0, 0.2f);
-  std::vector<float> centres(300 * 128);
-  for (auto& v : centres) v = unit(rng);
-  auto training = rows_near(centres, 12000, rng);
-  faiss::IndexFlatL2 quantizer(128);
-  faiss::IndexIVFPQ lists(&quantizer, 128, 64, Vocabulary::Impl::kCodeBytes,
-                          Vocabulary::Impl::kCodeBits);
-  lists.cp.niter = 4;
-  lists.pq.cp.niter = 4;
-  lists.train(12000, training.data());
-  auto stored = rows_near(centres, 6000, rng);
-  std::vector<Idx> ids(6000);
-  for (size_t i = 0; i < ids.size(); ++i) ids[i] = Idx(i) * 3 + 11;  // ids are not positions
-  lists.add_with_ids(6000, stored.data(), ids.data());
-  lists.nprobe = 4;
+  Lists fixture;
+  auto& rng = fixture.rng;
+  auto& lists = fixture.lists;
+  auto& centres = fixture.centres;
   KeypointScan scan(lists);
 
   auto queries = rows_near(centres, 300, rng);
@@ -73,6 +91,34 @@ TEST(KeypointScan, FindsWhatFaissFindsWithTheSameDistances) {
     }
     EXPECT_EQ(missing > 0, k == 600);
   }
+}
+
+// Every region of a search scans from its own thread, so the matrix products of the coarse
+// assignment must stay right when many threads multiply at once. A BLAS built without locking
+// (Debian's single-threaded OpenBLAS) shares its buffers between threads, and some products
+// come out wrong.
+TEST(KeypointScan, AssignsListsFromManyThreadsAtOnceAsFromOne) {
+  Lists fixture;
+  const size_t n = 300, probes = 4;
+  auto queries = rows_near(fixture.centres, n, fixture.rng);
+  std::vector<float> want_d(n * probes);
+  std::vector<Idx> want_l(n * probes);
+  fixture.quantizer.search(n, queries.data(), probes, want_d.data(), want_l.data());
+
+  // More threads than cores, so that they are preempted inside the products.
+  std::atomic<int> differing{0};
+  std::vector<std::thread> threads;
+  for (int t = 0; t < 32; ++t)
+    threads.emplace_back([&] {
+      std::vector<float> d(n * probes);
+      std::vector<Idx> l(n * probes);
+      for (int round = 0; round < 250; ++round) {
+        fixture.quantizer.search(n, queries.data(), probes, d.data(), l.data());
+        differing += d != want_d || l != want_l;
+      }
+    });
+  for (auto& thread : threads) thread.join();
+  EXPECT_EQ(differing, 0) << "of 8,000 assignments";
 }
 
 }  // namespace
