@@ -33,6 +33,13 @@ constexpr size_t kWriteBatch = 32;
 constexpr size_t kDescribeChunk = 256;
 constexpr size_t kReadBatch = 256;
 
+}  // namespace
+
+// What the service's Impl holds, in a namespace of its own rather than an anonymous one: a unity
+// build includes this file in another, and GCC warns about a class whose fields have types
+// from an anonymous namespace of an included file.
+namespace recognition_detail {
+
 // Descriptions fetched for verification, shared by every index built from this database.
 class DescriptionCache {
  public:
@@ -69,6 +76,19 @@ struct Snapshot {
   size_t records = 0;
 };
 
+struct Job {
+  std::shared_ptr<const Snapshot> snapshot;
+  SearchInput input;
+  std::string client;
+  Clock::time_point deadline;
+  std::atomic<bool> abandoned{false};
+  std::promise<recognition::SearchResult> result;
+};
+
+}  // namespace recognition_detail
+
+namespace {
+
 MaterialRef ref_of(const store::SearchableRecord& r) {
   MaterialRef out;
   out.id = r.public_id;
@@ -92,18 +112,13 @@ std::string read_blob(const store::BlobStore& blobs, const std::string& sha) {
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
-struct Job {
-  std::shared_ptr<const Snapshot> snapshot;
-  SearchInput input;
-  std::string client;
-  Clock::time_point deadline;
-  std::atomic<bool> abandoned{false};
-  std::promise<recognition::SearchResult> result;
-};
-
 }  // namespace
 
 class RecognitionService::Impl {
+  using DescriptionCache = recognition_detail::DescriptionCache;
+  using Job = recognition_detail::Job;
+  using Snapshot = recognition_detail::Snapshot;
+
  public:
   Impl(store::Database& db, const store::BlobStore& blobs, RecognitionOptions options)
       : db_(db), blobs_(blobs), options_(options), cache_(std::make_shared<DescriptionCache>(db)) {}
