@@ -18,9 +18,12 @@ GIMP = "/usr/share/gimp/2.0/patterns"
 # Photographs of surfaces; Legacy holds drawn tiles, Sky and Water are not surfaces.
 GIMP_FOLDERS = ["Animal", "Fabric", "Food", "Paper", "Plant", "Stone", "Wood"]
 OPENARENA = "/usr/share/games/openarena/baseoa/pak4-textures.pk3"
-# Effects, skies, lights and liquids are not surfaces.
+# Effects, skies, lights and liquids are not surfaces. Effects are layers drawn over a surface,
+# mostly black where they add nothing (jets, zots, sparks, fx); env/ holds the six faces of
+# each sky box.
 SKIP = ("sfx", "sky", "skies", "light", "liquid", "flare", "nebula", "common", "ctf", "portal", "fog",
-        "lava", "slime", "water", "glow", "blink", "beam", "logo", "decal", "sign", "font")
+        "lava", "slime", "water", "glow", "blink", "beam", "logo", "decal", "sign", "font", "fx",
+        "jet", "zot", "spark", "envmap", "teleport")
 
 
 def gimp_pattern_to_ppm(data):
@@ -63,7 +66,9 @@ def main(out):
     with zipfile.ZipFile(OPENARENA) as pk3:
         for name in sorted(pk3.namelist()):
             low = name.lower()
-            if not low.endswith(".jpg") or any(s in low for s in SKIP):
+            if not low.startswith("textures/") or not low.endswith(".jpg"):
+                continue
+            if any(s in low for s in SKIP):
                 continue
             data = pk3.read(name)
             size = jpeg_size(data)
