@@ -5,6 +5,7 @@
 #include <map>
 #include <numeric>
 #include <opencv2/calib3d.hpp>
+#include <opencv2/core/utility.hpp>
 #include <opencv2/features2d.hpp>
 #include <opencv2/flann.hpp>
 #include <opencv2/imgproc.hpp>
@@ -47,22 +48,30 @@ double hull_cover(const std::vector<cv::Point2f>& points) {
 Families find_families(const std::vector<cv::Mat>& pictures) {
   size_t n = pictures.size();
   std::vector<Seen> seen(n);
+  std::vector<cv::Mat> descriptors(n);
+  // Pictures are described, and their links verified, in parallel: each is independent, and
+  // the families do not depend on the order in which links are joined.
+  cv::parallel_for_(cv::Range(0, int(n)), [&](const cv::Range& range) {
+    auto sift = cv::SIFT::create(600);
+    for (int i = range.start; i < range.end; ++i) {
+      // Square at a common size, so a crop of the same photograph lines up with it.
+      cv::Mat square, gray;
+      cv::resize(pictures[size_t(i)], square, cv::Size(kSide, kSide), 0, 0, cv::INTER_AREA);
+      cv::Scalar m = cv::mean(square);
+      double r = m[2] + 1, g = m[1] + 1, b = m[0] + 1;
+      seen[size_t(i)].log_colour = {std::log(r / g), std::log(b / g),
+                                    std::log(0.3 * r + 0.6 * g + 0.1 * b)};
+      cv::cvtColor(square, gray, cv::COLOR_BGR2GRAY);
+      std::vector<cv::KeyPoint> kp;
+      sift->detectAndCompute(gray, cv::noArray(), kp, descriptors[size_t(i)]);
+      for (auto& k : kp) seen[size_t(i)].points.push_back(k.pt);
+    }
+  });
   cv::Mat all;
   std::vector<int> owner;
-  auto sift = cv::SIFT::create(600);
   for (size_t i = 0; i < n; ++i) {
-    // Square at a common size, so a crop of the same photograph lines up with it.
-    cv::Mat square, gray;
-    cv::resize(pictures[i], square, cv::Size(kSide, kSide), 0, 0, cv::INTER_AREA);
-    cv::Scalar m = cv::mean(square);
-    double r = m[2] + 1, g = m[1] + 1, b = m[0] + 1;
-    seen[i].log_colour = {std::log(r / g), std::log(b / g), std::log(0.3 * r + 0.6 * g + 0.1 * b)};
-    cv::cvtColor(square, gray, cv::COLOR_BGR2GRAY);
-    std::vector<cv::KeyPoint> kp;
-    cv::Mat d;
-    sift->detectAndCompute(gray, cv::noArray(), kp, d);
-    for (auto& k : kp) seen[i].points.push_back(k.pt), owner.push_back(int(i));
-    if (!d.empty()) all.push_back(d);
+    if (!descriptors[i].empty()) all.push_back(descriptors[i]);
+    owner.insert(owner.end(), seen[i].points.size(), int(i));
   }
   std::vector<int> family(n), same(n);
   std::iota(family.begin(), family.end(), 0);
@@ -74,33 +83,45 @@ Families find_families(const std::vector<cv::Mat>& pictures) {
   std::vector<int> first(n + 1, 0);
   for (int o : owner) ++first[o + 1];
   std::partial_sum(first.begin(), first.end(), first.begin());
-  for (size_t i = 0; i < n; ++i) {
-    std::map<int, std::pair<std::vector<cv::Point2f>, std::vector<cv::Point2f>>> votes;
-    for (int row = first[i]; row < first[i + 1]; ++row) {
-      std::vector<int> counted;
-      for (int k = 0; k < kNeighbours; ++k) {
-        int other = idx.at<int>(row, k), j = owner[other];
-        if (size_t(j) == i || std::count(counted.begin(), counted.end(), j)) continue;
-        counted.push_back(j);
-        votes[j].first.push_back(seen[i].points[row - first[i]]);
-        votes[j].second.push_back(seen[j].points[other - first[j]]);
+  struct Link {
+    int to;
+    bool same;
+  };
+  std::vector<std::vector<Link>> links(n);
+  cv::parallel_for_(cv::Range(0, int(n)), [&](const cv::Range& range) {
+    for (int i = range.start; i < range.end; ++i) {
+      std::map<int, std::pair<std::vector<cv::Point2f>, std::vector<cv::Point2f>>> votes;
+      for (int row = first[size_t(i)]; row < first[size_t(i) + 1]; ++row) {
+        std::vector<int> counted;
+        for (int k = 0; k < kNeighbours; ++k) {
+          int other = idx.at<int>(row, k), j = owner[size_t(other)];
+          if (j == i || std::count(counted.begin(), counted.end(), j)) continue;
+          counted.push_back(j);
+          votes[j].first.push_back(seen[size_t(i)].points[size_t(row - first[size_t(i)])]);
+          votes[j].second.push_back(seen[size_t(j)].points[size_t(other - first[size_t(j)])]);
+        }
+      }
+      for (auto& [j, v] : votes) {
+        if (int(v.first.size()) < kMinVotes) continue;
+        std::vector<uchar> mask;
+        cv::Mat h = cv::findHomography(v.first, v.second, cv::RANSAC, 4.0, mask, 2000, 0.995);
+        if (h.empty() || cv::countNonZero(mask) < kMinInliers) continue;
+        std::vector<cv::Point2f> in_i, in_j;
+        for (size_t k = 0; k < mask.size(); ++k)
+          if (mask[k]) in_i.push_back(v.first[k]), in_j.push_back(v.second[k]);
+        cv::Vec3d d = seen[size_t(i)].log_colour - seen[size_t(j)].log_colour;
+        bool alike = hull_cover(in_i) >= kMinCover && hull_cover(in_j) >= kMinCover &&
+                     std::abs(d[0]) <= kChroma && std::abs(d[1]) <= kChroma &&
+                     std::abs(d[2]) <= kLuminance;
+        links[size_t(i)].push_back({j, alike});
       }
     }
-    for (auto& [j, v] : votes) {
-      if (int(v.first.size()) < kMinVotes) continue;
-      std::vector<uchar> mask;
-      cv::Mat h = cv::findHomography(v.first, v.second, cv::RANSAC, 4.0, mask, 2000, 0.995);
-      if (h.empty() || cv::countNonZero(mask) < kMinInliers) continue;
-      join(family, int(i), j);
-      std::vector<cv::Point2f> in_i, in_j;
-      for (size_t k = 0; k < mask.size(); ++k)
-        if (mask[k]) in_i.push_back(v.first[k]), in_j.push_back(v.second[k]);
-      cv::Vec3d d = seen[i].log_colour - seen[j].log_colour;
-      if (hull_cover(in_i) >= kMinCover && hull_cover(in_j) >= kMinCover &&
-          std::abs(d[0]) <= kChroma && std::abs(d[1]) <= kChroma && std::abs(d[2]) <= kLuminance)
-        join(same, int(i), j);
+  });
+  for (size_t i = 0; i < n; ++i)
+    for (auto& l : links[i]) {
+      join(family, int(i), l.to);
+      if (l.same) join(same, int(i), l.to);
     }
-  }
   for (size_t i = 0; i < n; ++i) family[i] = find(family, int(i)), same[i] = find(same, int(i));
   return {family, same};
 }
