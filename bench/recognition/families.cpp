@@ -53,18 +53,18 @@ Families find_families(const std::vector<cv::Mat>& pictures) {
   // the families do not depend on the order in which links are joined.
   cv::parallel_for_(cv::Range(0, int(n)), [&](const cv::Range& range) {
     auto sift = cv::SIFT::create(600);
-    for (int i = range.start; i < range.end; ++i) {
+    for (size_t i = size_t(range.start); i < size_t(range.end); ++i) {
       // Square at a common size, so a crop of the same photograph lines up with it.
       cv::Mat square, gray;
-      cv::resize(pictures[size_t(i)], square, cv::Size(kSide, kSide), 0, 0, cv::INTER_AREA);
+      cv::resize(pictures[i], square, cv::Size(kSide, kSide), 0, 0, cv::INTER_AREA);
       cv::Scalar m = cv::mean(square);
       double r = m[2] + 1, g = m[1] + 1, b = m[0] + 1;
-      seen[size_t(i)].log_colour = {std::log(r / g), std::log(b / g),
-                                    std::log(0.3 * r + 0.6 * g + 0.1 * b)};
+      seen[i].log_colour = {std::log(r / g), std::log(b / g),
+                            std::log(0.3 * r + 0.6 * g + 0.1 * b)};
       cv::cvtColor(square, gray, cv::COLOR_BGR2GRAY);
       std::vector<cv::KeyPoint> kp;
-      sift->detectAndCompute(gray, cv::noArray(), kp, descriptors[size_t(i)]);
-      for (auto& k : kp) seen[size_t(i)].points.push_back(k.pt);
+      sift->detectAndCompute(gray, cv::noArray(), kp, descriptors[i]);
+      for (auto& k : kp) seen[i].points.push_back(k.pt);
     }
   });
   cv::Mat all;
@@ -89,16 +89,16 @@ Families find_families(const std::vector<cv::Mat>& pictures) {
   };
   std::vector<std::vector<Link>> links(n);
   cv::parallel_for_(cv::Range(0, int(n)), [&](const cv::Range& range) {
-    for (int i = range.start; i < range.end; ++i) {
+    for (size_t i = size_t(range.start); i < size_t(range.end); ++i) {
       std::map<int, std::pair<std::vector<cv::Point2f>, std::vector<cv::Point2f>>> votes;
-      for (int row = first[size_t(i)]; row < first[size_t(i) + 1]; ++row) {
+      for (int row = first[i]; row < first[i + 1]; ++row) {
         std::vector<int> counted;
         for (int k = 0; k < kNeighbours; ++k) {
-          int other = idx.at<int>(row, k), j = owner[size_t(other)];
-          if (j == i || std::count(counted.begin(), counted.end(), j)) continue;
+          int other = idx.at<int>(row, k), j = owner[other];
+          if (size_t(j) == i || std::count(counted.begin(), counted.end(), j)) continue;
           counted.push_back(j);
-          votes[j].first.push_back(seen[size_t(i)].points[size_t(row - first[size_t(i)])]);
-          votes[j].second.push_back(seen[size_t(j)].points[size_t(other - first[size_t(j)])]);
+          votes[j].first.push_back(seen[i].points[row - first[i]]);
+          votes[j].second.push_back(seen[j].points[other - first[j]]);
         }
       }
       for (auto& [j, v] : votes) {
@@ -109,11 +109,11 @@ Families find_families(const std::vector<cv::Mat>& pictures) {
         std::vector<cv::Point2f> in_i, in_j;
         for (size_t k = 0; k < mask.size(); ++k)
           if (mask[k]) in_i.push_back(v.first[k]), in_j.push_back(v.second[k]);
-        cv::Vec3d d = seen[size_t(i)].log_colour - seen[size_t(j)].log_colour;
+        cv::Vec3d d = seen[i].log_colour - seen[j].log_colour;
         bool alike = hull_cover(in_i) >= kMinCover && hull_cover(in_j) >= kMinCover &&
                      std::abs(d[0]) <= kChroma && std::abs(d[1]) <= kChroma &&
                      std::abs(d[2]) <= kLuminance;
-        links[size_t(i)].push_back({j, alike});
+        links[i].push_back({j, alike});
       }
     }
   });
