@@ -21,7 +21,7 @@ OPENARENA = "/usr/share/games/openarena/baseoa/pak4-textures.pk3"
 # Effects, skies, lights and liquids are not surfaces. Effects are layers drawn over a surface,
 # mostly black where they add nothing (jets, zots, sparks, fx); env/ holds the six faces of
 # each sky box.
-SKIP = ("sfx", "sky", "skies", "light", "liquid", "flare", "nebula", "common", "ctf", "portal", "fog",
+SKIP = ("sky", "skies", "light", "liquid", "flare", "nebula", "common", "ctf", "portal", "fog",
         "lava", "slime", "water", "glow", "blink", "beam", "logo", "decal", "sign", "font", "fx",
         "jet", "zot", "spark", "envmap", "teleport")
 
