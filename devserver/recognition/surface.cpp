@@ -96,7 +96,9 @@ Surface surface_of(const cv::Mat& bgr) {
   {
     auto net = networks().take();
     net->setInput(blob);
-    e = net->forward();
+    // forward() hands back the network's own output buffer, which the next pass of this
+    // network overwrites: the vector is copied out before the network is lent again.
+    e = net->forward().clone();
   }
   double n = cv::norm(e);
   if (!(n > 0) || e.total() != out.size()) return out;
