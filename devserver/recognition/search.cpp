@@ -176,10 +176,17 @@ std::vector<Match> merged(const std::vector<std::vector<Match>>& lists) {
 std::vector<RegionResult> select_auto(std::vector<RegionResult> scored) {
   // A verified picture outlines its panel better than the proposal that found it, which may
   // take in clutter of the same colour or only part of the panel.
-  for (auto& s : scored)
-    if (!s.matches.empty() && s.matches.front().placed &&
-        area(*s.matches.front().placed) <= kMaxGrowth * area(s.box))
-      s.box = *s.matches.front().placed;
+  for (auto& s : scored) {
+    if (s.matches.empty() || !s.matches.front().placed ||
+        area(*s.matches.front().placed) > kMaxGrowth * area(s.box))
+      continue;
+    Match& first = s.matches.front();
+    s.box = *first.placed;
+    // As many verified keypoints as outline a panel from the detail pass make it a match: the
+    // similarity, fitted on whole photos, is held down by the clutter in a proposal's crop.
+    if (first.inliers >= kDetailInliers)
+      first.similarity = std::max(first.similarity, kMatchThreshold);
+  }
   std::stable_sort(scored.begin(), scored.end(),
                    [](const RegionResult& a, const RegionResult& b) { return best(a) > best(b); });
   std::vector<RegionResult> out;
