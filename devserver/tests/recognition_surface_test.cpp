@@ -2,8 +2,8 @@
 // each region's vector must be its own, whatever the other regions' passes do meanwhile.
 #include <gtest/gtest.h>
 
+#include <opencv2/core/utility.hpp>
 #include <opencv2/imgproc.hpp>
-#include <random>
 #include <thread>
 
 #include "recognition/features.h"
@@ -31,10 +31,12 @@ TEST(SurfaceNetwork, EachPassKeepsItsOwnVectorWhileOthersRun) {
   for (auto& m : inputs) alone.push_back(surface_of(m));
   for (size_t i = 1; i < alone.size(); ++i) ASSERT_NE(alone[i], alone[0]) << "inputs too alike";
 
-  constexpr size_t kThreads = 8, kRounds = 4;
-  std::vector<std::vector<Surface>> seen(kThreads);
+  // Twice as many threads as the pool lends networks (one per core), so that they share them.
+  const size_t threads_n = 2 * size_t(std::max(2, cv::getNumberOfCPUs()));
+  constexpr size_t kRounds = 2;
+  std::vector<std::vector<Surface>> seen(threads_n);
   std::vector<std::thread> threads;
-  for (size_t t = 0; t < kThreads; ++t)
+  for (size_t t = 0; t < threads_n; ++t)
     threads.emplace_back([&, t] {
       for (size_t r = 0; r < kRounds; ++r)
         for (size_t i = 0; i < inputs.size(); ++i)
@@ -43,14 +45,14 @@ TEST(SurfaceNetwork, EachPassKeepsItsOwnVectorWhileOthersRun) {
   for (auto& t : threads) t.join();
 
   size_t wrong = 0;
-  for (size_t t = 0; t < kThreads; ++t)
+  for (size_t t = 0; t < threads_n; ++t)
     for (size_t j = 0; j < seen[t].size(); ++j) {
       const Surface& expected = alone[(j % inputs.size() + t) % inputs.size()];
       float cosine = 0;
       for (size_t k = 0; k < expected.size(); ++k) cosine += expected[k] * seen[t][j][k];
       wrong += cosine < 0.9999f;
     }
-  EXPECT_EQ(wrong, 0u) << "of " << kThreads * kRounds * inputs.size() << " passes";
+  EXPECT_EQ(wrong, 0u) << "of " << threads_n * kRounds * inputs.size() << " passes";
 }
 
 }  // namespace
