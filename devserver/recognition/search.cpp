@@ -182,8 +182,9 @@ std::vector<RegionResult> select_auto(std::vector<RegionResult> scored) {
       continue;
     Match& first = s.matches.front();
     s.box = *first.placed;
-    // As many verified keypoints as outline a panel from the detail pass make it a match: the
-    // similarity, fitted on whole photos, is held down by the clutter in a proposal's crop.
+    // Verified inside its own outline by as many keypoints as let the detail pass outline a
+    // panel, it is a match: the similarity, fitted on whole photos, is held down by the clutter
+    // in a proposal's crop.
     if (first.inliers >= kDetailInliers)
       first.similarity = std::max(first.similarity, kMatchThreshold);
   }
