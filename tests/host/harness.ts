@@ -134,7 +134,15 @@ export async function dropFileOnHost(file: string, [x, y]: [number, number] = [6
       await pointer('mousemove', String(Math.round(px)), String(Math.round(py)));
       await new Promise((r) => setTimeout(r, 150));
     }
+    // The page answers the drag's position through the web process: released before that
+    // answer arrives, the drop is refused. A busy window can take longer than the steps.
+    for (let wiggle = 0; !source.log.includes('accepted') && wiggle < 50; ++wiggle) {
+      await pointer('mousemove', String(x + (wiggle % 2)), String(y));
+      await new Promise((r) => setTimeout(r, 200));
+    }
     await pointer('mouseup', '1');
+    if (!source.log.includes('accepted'))
+      throw new Error(`the window did not take the drag at ${x}, ${y} within 10 s`);
   } finally {
     await new Promise((r) => setTimeout(r, 500));
     await source.stop();

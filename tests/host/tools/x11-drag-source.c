@@ -1,6 +1,8 @@
 /* x11-drag-source FILE
  * A small window at (1400, 100) whose button can be dragged, offering FILE as a text/uri-list
- * drag from another program. Lets the host tests drop a real file onto the window. */
+ * drag from another program. Lets the host tests drop a real file onto the window. Prints
+ * "accepted" once a target under the pointer has said it would take the drop, so that the
+ * button is released only then: released earlier, the drop is refused. */
 #include <gtk/gtk.h>
 
 static gchar* uri;
@@ -10,6 +12,19 @@ static void offer(G_GNUC_UNUSED GtkWidget* widget, G_GNUC_UNUSED GdkDragContext*
                   G_GNUC_UNUSED gpointer unused) {
   gchar* uris[] = {uri, NULL};
   gtk_selection_data_set_uris(data, uris);
+}
+
+static void on_action(G_GNUC_UNUSED GdkDragContext* context, GdkDragAction action,
+                      G_GNUC_UNUSED gpointer unused) {
+  if (action) {
+    g_print("accepted\n");
+    fflush(stdout);
+  }
+}
+
+static void on_begin(G_GNUC_UNUSED GtkWidget* widget, GdkDragContext* context,
+                     G_GNUC_UNUSED gpointer unused) {
+  g_signal_connect(context, "action-changed", G_CALLBACK(on_action), NULL);
 }
 
 int main(int argc, char** argv) {
@@ -31,6 +46,7 @@ int main(int argc, char** argv) {
   GtkTargetEntry targets[] = {{"text/uri-list", 0, 0}};
   gtk_drag_source_set(button, GDK_BUTTON1_MASK, targets, 1, GDK_ACTION_COPY);
   g_signal_connect(button, "drag-data-get", G_CALLBACK(offer), NULL);
+  g_signal_connect(button, "drag-begin", G_CALLBACK(on_begin), NULL);
   gtk_container_add(GTK_CONTAINER(window), button);
   g_signal_connect(window, "destroy", G_CALLBACK(gtk_main_quit), NULL);
   gtk_widget_show_all(window);
