@@ -83,9 +83,15 @@ size_t ConnectionHost::count() const {
 }
 
 void ConnectionHost::stop_all(bool force) {
-  std::lock_guard lock(mutex_);
-  for (auto& [raw, weak] : open_)
-    if (auto c = weak.lock()) asio::post(c->executor(), [c, force] { c->stop(force); });
+  std::vector<std::shared_ptr<Connection>> open;
+  {
+    std::lock_guard lock(mutex_);
+    for (auto& [raw, weak] : open_)
+      if (auto c = weak.lock()) open.push_back(std::move(c));
+  }
+  // Outside the lock: once a pool thread has run the stop, the reference here can be a
+  // connection's last, and its destructor takes the lock to leave open_.
+  for (auto& c : open) asio::post(c->executor(), [c, force] { c->stop(force); });
 }
 
 Connection::Connection(asio::ip::tcp::socket socket, ConnectionHost& host)
