@@ -45,7 +45,7 @@ std::optional<DecodedPicture> decode_picture(std::string_view bytes, int max_lon
 std::optional<std::string> describe_picture(std::string_view bytes);
 // Every description starts with this tag; one without it was written by an earlier version
 // and must be described again.
-inline constexpr std::string_view kDescriptionTag = "TRD4";
+inline constexpr std::string_view kDescriptionTag = "TRD5";
 
 // The texture words that pictures are summarised in, trained from catalogue pictures.
 class Vocabulary {

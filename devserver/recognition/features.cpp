@@ -12,6 +12,8 @@ namespace {
 
 // RootSIFT components stay below about 0.6; stored as bytes at this scale.
 constexpr float kQuant = 400.f;
+// The share of the described side that SIFT is given (see describe_with).
+constexpr double kSiftShare = 0.75;
 
 const std::array<float, 256>& linear_table() {
   static const std::array<float, 256> table = [] {
@@ -119,16 +121,28 @@ Description describe_with(const cv::Mat& bgr, int max_keypoints, int side, bool 
     d.surface = surface_of(work);
   }
   stretch_contrast(gray);
+  // OpenCV's SIFT enlarges its input twice before its first octave, which then costs most of
+  // its time and holds detail finer than a photo's blur, noise and JPEG keep. It is given the
+  // image at three quarters of its side, so that octave is 1.5 times the described image, and
+  // its keypoints are placed back on the described image.
+  cv::Mat smaller;
+  cv::resize(gray, smaller,
+             cv::Size(int(gray.cols * kSiftShare + 0.5), int(gray.rows * kSiftShare + 0.5)), 0, 0,
+             cv::INTER_AREA);
   auto sift = cv::SIFT::create(max_keypoints, 3, 0.02, 10, 1.6);
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat desc;
-  sift->detectAndCompute(gray, cv::noArray(), keypoints, desc);
+  sift->detectAndCompute(smaller, cv::noArray(), keypoints, desc);
+  const float sx = float(gray.cols) / float(smaller.cols);
+  const float sy = float(gray.rows) / float(smaller.rows);
   // SIFT may return a few more than asked for (one point, several orientations).
   int n = std::min<int>(static_cast<int>(keypoints.size()), max_keypoints);
   d.points.reserve(n);
   d.descriptors.create(n, 128, CV_32F);
   for (int i = 0; i < n; ++i) {
-    d.points.push_back(keypoints[i].pt);
+    // Pixel centres: (x + 0.5) scales with the image.
+    d.points.emplace_back((keypoints[i].pt.x + 0.5f) * sx - 0.5f,
+                          (keypoints[i].pt.y + 0.5f) * sy - 0.5f);
     cv::Mat row = d.descriptors.row(i);
     desc.row(i).copyTo(row);
     // RootSIFT: Hellinger kernel on L1-normalised histograms.
