@@ -12,8 +12,11 @@ namespace {
 
 // RootSIFT components stay below about 0.6; stored as bytes at this scale.
 constexpr float kQuant = 400.f;
-// The share of the described side that SIFT is given (see describe_with).
+// The share of the described side that SIFT is given (see describe_with). A scene searched for
+// whole pictures at any scale needs less: its 1,500 keypoints at full detail are the longest
+// serial step of an auto search.
 constexpr double kSiftShare = 0.75;
+constexpr double kSceneSiftShare = 0.5;
 
 const std::array<float, 256>& linear_table() {
   static const std::array<float, 256> table = [] {
@@ -102,7 +105,8 @@ void add_patterns(const cv::Mat& gray, float* bins) {
     bins[k] = total > 0 ? float(std::sqrt(counts[k] / total / kGrainScales)) : 0.f;
 }
 
-Description describe_with(const cv::Mat& bgr, int max_keypoints, int side, bool surface) {
+Description describe_with(const cv::Mat& bgr, int max_keypoints, int side, bool surface,
+                          double sift_share) {
   Description d;
   int long_side = std::max(bgr.cols, bgr.rows);
   double f = double(side) / long_side;
@@ -123,11 +127,11 @@ Description describe_with(const cv::Mat& bgr, int max_keypoints, int side, bool 
   stretch_contrast(gray);
   // OpenCV's SIFT enlarges its input twice before its first octave, which then costs most of
   // its time and holds detail finer than a photo's blur, noise and JPEG keep. It is given the
-  // image at three quarters of its side, so that octave is 1.5 times the described image, and
-  // its keypoints are placed back on the described image.
+  // image at a share of its side (three quarters: that octave is 1.5 times the described
+  // image), and its keypoints are placed back on the described image.
   cv::Mat smaller;
   cv::resize(gray, smaller,
-             cv::Size(int(gray.cols * kSiftShare + 0.5), int(gray.rows * kSiftShare + 0.5)), 0, 0,
+             cv::Size(int(gray.cols * sift_share + 0.5), int(gray.rows * sift_share + 0.5)), 0, 0,
              cv::INTER_AREA);
   auto sift = cv::SIFT::create(max_keypoints, 3, 0.02, 10, 1.6);
   std::vector<cv::KeyPoint> keypoints;
@@ -233,11 +237,11 @@ std::array<float, 3> colour_cast(const cv::Mat& bgr) {
 }
 
 Description describe(const cv::Mat& bgr, int max_keypoints, int side) {
-  return describe_with(bgr, max_keypoints, side, true);
+  return describe_with(bgr, max_keypoints, side, true, kSiftShare);
 }
 
 Description describe_keypoints(const cv::Mat& bgr, int max_keypoints, int side) {
-  return describe_with(bgr, max_keypoints, side, false);
+  return describe_with(bgr, max_keypoints, side, false, kSceneSiftShare);
 }
 
 std::string serialize(const Description& d) {
