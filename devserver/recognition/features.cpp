@@ -129,10 +129,7 @@ Description describe_with(const cv::Mat& bgr, int max_keypoints, int side, bool 
   // its time and holds detail finer than a photo's blur, noise and JPEG keep. It is given the
   // image at a share of its side (three quarters: that octave is 1.5 times the described
   // image), and its keypoints are placed back on the described image.
-  cv::Mat smaller;
-  cv::resize(gray, smaller,
-             cv::Size(int(gray.cols * sift_share + 0.5), int(gray.rows * sift_share + 0.5)), 0, 0,
-             cv::INTER_AREA);
+  cv::Mat smaller = small_copy(gray, int(std::max(gray.cols, gray.rows) * sift_share + 0.5));
   auto sift = cv::SIFT::create(max_keypoints, 3, 0.02, 10, 1.6);
   std::vector<cv::KeyPoint> keypoints;
   cv::Mat desc;
