@@ -76,6 +76,12 @@ std::optional<Box> placed(const std::array<cv::Point2f, 4>& corners, const Keypo
   return b;
 }
 
+// A picture verified on part of the photo, where it lies.
+struct Outline {
+  size_t entry;
+  Box box;
+};
+
 class Searcher {
  public:
   Searcher(const CatalogueIndex::Impl& index, std::array<float, 3> cast)
@@ -109,14 +115,15 @@ class Searcher {
   }
 
   // Outlines of the most voted pictures that verify in the photo described at full detail.
-  std::vector<Box> outlines(const Description& d) const {
+  std::vector<Outline> outlines(const Description& d) const {
     Keypoints k = all_of(d, Box{});
-    std::vector<Box> out;
+    std::vector<Outline> out;
     auto voted = index_.votes(k.descriptors);
     for (size_t i = 0; i < std::min(kDetailCandidates, voted.size()); ++i) {
       auto v = verified(k, voted[i].first);
       if (v.inliers < kDetailInliers) continue;
-      if (auto box = placed(v.corners, k); box && area(*box) < 0.9) out.push_back(*box);
+      if (auto box = placed(v.corners, k); box && area(*box) < 0.9)
+        out.push_back({voted[i].first, *box});
     }
     return out;
   }
@@ -173,13 +180,19 @@ std::vector<Match> merged(const std::vector<std::vector<Match>>& lists) {
   return all;
 }
 
+// A region's first picture when it was verified within reach of the region: it outlines its
+// panel better than the proposal that found it, which may take in clutter of the same colour or
+// only part of the panel.
+const Match* placed_first(const RegionResult& r) {
+  if (r.matches.empty() || !r.matches.front().placed ||
+      area(*r.matches.front().placed) > kMaxGrowth * area(r.box))
+    return nullptr;
+  return &r.matches.front();
+}
+
 std::vector<RegionResult> select_auto(std::vector<RegionResult> scored) {
-  // A verified picture outlines its panel better than the proposal that found it, which may
-  // take in clutter of the same colour or only part of the panel.
   for (auto& s : scored) {
-    if (s.matches.empty() || !s.matches.front().placed ||
-        area(*s.matches.front().placed) > kMaxGrowth * area(s.box))
-      continue;
+    if (!placed_first(s)) continue;
     Match& first = s.matches.front();
     s.box = *first.placed;
     // Verified inside its own outline by as many keypoints as let the detail pass outline a
@@ -253,7 +266,7 @@ std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& 
                                        Clock::time_point deadline) {
   // The photo at full detail is described and outlined on a thread of its own while the
   // regions are searched: neither waits for the other.
-  std::future<std::vector<Box>> outlining;
+  std::future<std::vector<Outline>> outlining;
   if (mode == Mode::kAuto)
     outlining = std::async(std::launch::async, [&] {
       return searcher.outlines(
@@ -271,24 +284,40 @@ std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& 
     for (auto& s : scored) lists.push_back(s.matches);
     return {RegionResult{Box{}, top(merged(lists))}};
   }
-  std::vector<Box> next = outlining.get();
-  // A picture verified in a larger region outlines a panel that region was too coarse to be
-  // sure of: the outline is searched as a region of its own.
+  // An outline is searched as a region of its own, for a panel that the region that verified
+  // it was too coarse to be sure of, unless a region searched already lies on it or the first
+  // picture of a region is that picture verified there, which select_auto outlines anyway.
+  std::vector<Outline> settled;
+  auto settle = [&](const std::vector<RegionResult>& from) {
+    for (auto& s : from)
+      if (auto* m = placed_first(s); m && m->inliers >= kDetailInliers)
+        settled.push_back({m->entry, *m->placed});
+  };
+  std::vector<Box> next;
+  auto consider = [&](const Outline& o) {
+    auto near = [&](const Box& b) { return detail::iou(b, o.box) > 0.7; };
+    auto known = [&](const Outline& s) {
+      return s.entry == o.entry && detail::iou(s.box, o.box) > 0.5;
+    };
+    if (std::none_of(boxes.begin(), boxes.end(), near) &&
+        std::none_of(next.begin(), next.end(), near) &&
+        std::none_of(settled.begin(), settled.end(), known))
+      next.push_back(o.box);
+  };
   auto add_outlines = [&](const std::vector<RegionResult>& from) {
     for (auto& s : from)
-      for (auto& m : s.matches) {
-        if (!m.placed || m.inliers < kDetailInliers || area(*m.placed) >= 0.9) continue;
-        auto near = [&](const Box& b) { return detail::iou(b, *m.placed) > 0.7; };
-        if (std::none_of(boxes.begin(), boxes.end(), near) &&
-            std::none_of(next.begin(), next.end(), near))
-          next.push_back(*m.placed);
-      }
+      for (auto& m : s.matches)
+        if (m.placed && m.inliers >= kDetailInliers && area(*m.placed) < 0.9)
+          consider({m.entry, *m.placed});
   };
+  settle(scored);
+  for (auto& o : outlining.get()) consider(o);
   add_outlines(scored);
   for (int pass = 0; pass < 2 && !next.empty(); ++pass) {
     boxes.insert(boxes.end(), next.begin(), next.end());
     auto more = search_frames(searcher, photo, next, deadline);
     next.clear();
+    settle(more);
     add_outlines(more);
     scored.insert(scored.end(), more.begin(), more.end());
   }
