@@ -32,6 +32,7 @@ TEST(Process, SigtermAtAnyMomentOfTheStartStopsTheServer) {
     runs.push_back(std::async(std::launch::async, [delay] {
       auto dir = fresh_data_dir();
       std::optional<int> status;
+      std::string err;
       {
         CoreProcess p(free_port(), dir);
         if (delay < 0)
@@ -40,12 +41,13 @@ TEST(Process, SigtermAtAnyMomentOfTheStartStopsTheServer) {
           std::this_thread::sleep_for(std::chrono::milliseconds(delay));
         ::kill(p.pid(), SIGTERM);
         status = p.wait_exit(30s);
+        err = p.err();
       }
       fs::remove_all(dir);
       return stopped_cleanly(status)
                  ? std::string()
                  : "delay " + std::to_string(delay) +
-                       " ms: " + (status ? "bad exit" : "still running after 30 s");
+                       " ms: " + (status ? "bad exit" : "still running after 30 s") + ": " + err;
     }));
   for (auto& run : runs) EXPECT_EQ(run.get(), "");
 }

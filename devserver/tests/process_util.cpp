@@ -56,6 +56,9 @@ CoreProcess::CoreProcess(int port, const fs::path& dir, bool without_override) {
     int err = ::open(err_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     ::dup2(out, 1);
     ::dup2(err, 2);
+    // Nothing else of the test's: another thread's socket, bound to the port a server is about
+    // to take, kept it from listening there.
+    ::close_range(3, ~0U, 0);
     if (without_override && ::geteuid() == 0)
       for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
         ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);  // gone from the program exec'd next
