@@ -5,6 +5,7 @@
 #include <sys/file.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 
@@ -18,7 +19,8 @@ fs::path self_binary() {
 }
 
 fs::path unique_temp_dir(const std::string& stem) {
-  static int counter = 0;
+  // Tests make data directories from several threads at once.
+  static std::atomic<int> counter = 0;
   auto dir = fs::temp_directory_path() /
              (stem + std::to_string(getpid()) + "-" + std::to_string(++counter));
   fs::remove_all(dir);
