@@ -35,6 +35,7 @@ constexpr double kMaxGrowth = 2.5;  // a verified outline may enlarge its region
 constexpr int kDetailKeypoints = 1500;
 constexpr size_t kDetailCandidates = 12;
 constexpr int kDetailInliers = 12;
+constexpr double kMaxOutline = 0.9;  // of the photo: a larger outline is the photo's own search
 
 cv::Mat crop(const cv::Mat& photo, const Box& b) {
   int x0 = std::clamp(int(b.x * photo.cols), 0, photo.cols - 1);
@@ -82,6 +83,11 @@ struct Outline {
   Box box;
 };
 
+// Whether a picture verified by this many keypoints, placed there, outlines a panel.
+bool outlines_panel(int inliers, const std::optional<Box>& placed) {
+  return inliers >= kDetailInliers && placed && area(*placed) < kMaxOutline;
+}
+
 class Searcher {
  public:
   Searcher(const CatalogueIndex::Impl& index, std::array<float, 3> cast)
@@ -121,8 +127,7 @@ class Searcher {
     auto voted = index_.votes(k.descriptors);
     for (size_t i = 0; i < std::min(kDetailCandidates, voted.size()); ++i) {
       auto v = verified(k, voted[i].first);
-      if (v.inliers < kDetailInliers) continue;
-      if (auto box = placed(v.corners, k); box && area(*box) < 0.9)
+      if (auto box = placed(v.corners, k); outlines_panel(v.inliers, box))
         out.push_back({voted[i].first, *box});
     }
     return out;
@@ -307,8 +312,7 @@ std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& 
   auto add_outlines = [&](const std::vector<RegionResult>& from) {
     for (auto& s : from)
       for (auto& m : s.matches)
-        if (m.placed && m.inliers >= kDetailInliers && area(*m.placed) < 0.9)
-          consider({m.entry, *m.placed});
+        if (outlines_panel(m.inliers, m.placed)) consider({m.entry, *m.placed});
   };
   settle(scored);
   for (auto& o : outlining.get()) consider(o);
