@@ -166,11 +166,12 @@ Engine build_engine(const Catalogue& c) {
     described[i] = recognition::describe_picture(c.pictures[i].bytes).value_or("");
   });
   auto vocabulary = recognition::Vocabulary::train(described);
-  std::vector<recognition::IndexEntry> entries;
-  for (size_t i = 0; i < c.pictures.size(); ++i) {
+  std::vector<recognition::IndexEntry> entries(c.pictures.size());
+  parallel(c.pictures.size(), [&](size_t i) {
+    entries[i] = {c.pictures[i].key, vocabulary->summarize(described[i])};
+  });
+  for (size_t i = 0; i < c.pictures.size(); ++i)
     e.descriptions[c.pictures[i].key] = std::make_shared<const std::string>(described[i]);
-    entries.push_back({c.pictures[i].key, vocabulary->summarize(described[i])});
-  }
   auto* store = &e.descriptions;
   e.index = std::make_unique<recognition::CatalogueIndex>(
       vocabulary, entries.size(), recognition::each_of(entries),

@@ -33,6 +33,19 @@ constexpr size_t kWriteBatch = 32;
 constexpr size_t kDescribeChunk = 256;
 constexpr size_t kReadBatch = 256;
 
+// Calls fn(i) for every i below n, on this thread and threads - 1 others.
+template <class Fn>
+void for_each_parallel(size_t n, unsigned threads, Fn fn) {
+  std::atomic<size_t> next{0};
+  auto work = [&] {
+    for (size_t i; (i = next++) < n;) fn(i);
+  };
+  std::vector<std::thread> pool(std::max<size_t>(1, std::min<size_t>(threads, n)) - 1);
+  for (auto& t : pool) t = std::thread(work);
+  work();
+  for (auto& t : pool) t.join();
+}
+
 }  // namespace
 
 // What the service's Impl holds, in a namespace of its own rather than an anonymous one: a unity
@@ -289,7 +302,7 @@ class RecognitionService::Impl {
     std::set<std::string> seen;
     for (auto& r : records)
       if (seen.insert(r.picture).second) pictures.push_back(r.picture);
-    describe_missing(store, pictures, std::max(1u, threads));
+    describe_missing(store, pictures, threads);
 
     auto row = store.vocabulary();
     std::shared_ptr<const Vocabulary> vocabulary = row ? Vocabulary::load(row->body) : nullptr;
@@ -314,13 +327,18 @@ class RecognitionService::Impl {
       snapshot->index = std::make_unique<CatalogueIndex>(nullptr, 0, nullptr, nullptr);
       return snapshot;
     }
-    // A batch at a time, each starting after the last picture of the one before.
+    // A batch at a time, each starting after the last picture of the one before, summarised
+    // before its transaction so that other writers do not wait for the work.
     for (auto stale = store.descriptions_without_summary(row->id, "", kWriteBatch); !stale.empty();
-         stale = store.descriptions_without_summary(row->id, stale.back().sha256, kWriteBatch))
+         stale = store.descriptions_without_summary(row->id, stale.back().sha256, kWriteBatch)) {
+      std::vector<std::string> summaries(stale.size());
+      for_each_parallel(stale.size(), threads,
+                        [&](size_t i) { summaries[i] = vocabulary->summarize(stale[i].summary); });
       db_.write([&] {
-        for (auto& p : stale)
-          store.put_summary(p.sha256, vocabulary->summarize(p.summary), row->id);
+        for (size_t i = 0; i < stale.size(); ++i)
+          store.put_summary(stale[i].sha256, summaries[i], row->id);
       });
+    }
     // Summaries are read a page at a time as the index takes them, in key order: at 100,000
     // pictures they are about 750 MB, as much again as the index itself.
     std::set<std::string_view> wanted(pictures.begin(), pictures.end());
@@ -370,18 +388,11 @@ class RecognitionService::Impl {
     for (size_t from = 0; from < missing.size(); from += kDescribeChunk) {
       size_t to = std::min(missing.size(), from + kDescribeChunk);
       std::vector<std::string> out(to - from);
-      std::atomic<size_t> next{from};
-      auto work = [&] {
-        for (size_t i; (i = next++) < to;) {
-          if (stopping()) return;
-          // An unreadable picture is stored empty, so it is not tried again at every start.
-          out[i - from] = recognition::describe_picture(read_blob(blobs_, missing[i])).value_or("");
-        }
-      };
-      std::vector<std::thread> pool(std::max(1u, threads) - 1);
-      for (auto& t : pool) t = std::thread(work);
-      work();
-      for (auto& t : pool) t.join();
+      for_each_parallel(to - from, threads, [&](size_t i) {
+        if (stopping()) return;
+        // An unreadable picture is stored empty, so it is not tried again at every start.
+        out[i] = recognition::describe_picture(read_blob(blobs_, missing[from + i])).value_or("");
+      });
       if (stopping()) return;
       for (size_t i = from; i < to; i += kWriteBatch)
         db_.write([&] {
