@@ -109,7 +109,7 @@ def evaluate(net, evaluation):
 
 def main(views_path, state_path, evaluation_dir=None):
     torch.manual_seed(0)
-    torch.set_num_threads(os.cpu_count())
+    torch.set_num_threads(len(os.sched_getaffinity(0)))  # the CPUs it may use
     data = np.load(views_path)
     n, views = data.shape[0], data.shape[1] - 1
     evaluation = load_evaluation(evaluation_dir) if evaluation_dir else None

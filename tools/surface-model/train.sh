@@ -31,7 +31,7 @@ cmake --build "$build" -j2 --target talvero-surface-textures talvero-recognition
 python3 bench/recognition/extract_textures.py "$work/evaluation"
 "$python" $here/extract.py "$work/photographs" "$work/evaluation"
 mkdir -p "$work/generated"
-"$build/surface-model/talvero-surface-textures" "$work/generated" 3000 0
+"$build/talvero-surface-textures" "$work/generated" 3000 0
 "$python" $here/views.py "$work/views.npy" 20 "$work/photographs" "$work/generated"
 TALVERO_EVAL_EXPORT="$work/export" "$build/talvero-recognition-eval" "$work/evaluation" \
   "$work/out" --fill 1000 --splits dev --no-peer >/dev/null
