@@ -118,8 +118,8 @@ double similarity(const Match& m) {
   // stranger rarely crosses the threshold). The surface carries plain surfaces; votes and
   // verified keypoints carry the rest.
   double geometry = std::log1p(std::max(0, m.inliers - 7));
-  double z = -16.82 - 2.023 * m.texture + 12.631 * m.surface - 0.011 * std::min(m.colour, 12.0) +
-             1.141 * std::log1p(m.votes) + 0.684 * geometry;
+  double z = -18.098 + 0.068 * m.texture + 14.84 * m.surface - 0.048 * std::min(m.colour, 12.0) +
+             1.066 * std::log1p(m.votes) + 0.399 * geometry;
   return 100 * sigmoid(z);
 }
 
