@@ -9,7 +9,6 @@
 // seventh photo to OUT. Two splits with their own seeds and their own halves of the photographs:
 // dev (for tuning) and report. Writes OUT/report-<split>.md and OUT/terms-<split>.csv.
 #include <algorithm>
-#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <filesystem>
@@ -22,9 +21,9 @@
 #include <random>
 #include <set>
 #include <sstream>
-#include <thread>
 
 #include "core/ids.h"
+#include "core/parallel.h"
 #include "families.h"
 #include "peer.h"
 #include "recognition/engine.h"
@@ -141,17 +140,6 @@ Catalogue load_catalogue(const fs::path& textures, size_t fill) {
   return c;
 }
 
-template <class Fn>
-void parallel(size_t n, Fn fn) {
-  std::atomic<size_t> next{0};
-  std::vector<std::thread> threads(2);
-  for (auto& t : threads)
-    t = std::thread([&] {
-      for (size_t i; (i = next++) < n;) fn(i);
-    });
-  for (auto& t : threads) t.join();
-}
-
 struct Engine {
   std::unique_ptr<recognition::CatalogueIndex> index;
   std::map<std::string, std::shared_ptr<const std::string>> descriptions;
@@ -162,12 +150,12 @@ Engine build_engine(const Catalogue& c) {
   Engine e;
   auto t0 = Clock::now();
   std::vector<std::string> described(c.pictures.size());
-  parallel(c.pictures.size(), [&](size_t i) {
+  for_each_parallel(c.pictures.size(), 2, [&](size_t i) {
     described[i] = recognition::describe_picture(c.pictures[i].bytes).value_or("");
   });
   auto vocabulary = recognition::Vocabulary::train(described);
   std::vector<recognition::IndexEntry> entries(c.pictures.size());
-  parallel(c.pictures.size(), [&](size_t i) {
+  for_each_parallel(c.pictures.size(), 2, [&](size_t i) {
     entries[i] = {c.pictures[i].key, vocabulary->summarize(described[i])};
   });
   for (size_t i = 0; i < c.pictures.size(); ++i)

@@ -3,11 +3,11 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <fstream>
 #include <thread>
 
 #include "core/ids.h"
+#include "core/parallel.h"
 #include "core/validate.h"
 #include "recognition/engine.h"
 #include "seed/catalog_seeder.h"
@@ -100,29 +100,23 @@ size_t grow_catalog(store::Database& db, const store::BlobStore& blobs, size_t c
   store::CatalogStore catalog(db);
   auto first = static_cast<uint64_t>(catalog.pattern_count()) + 1;
   std::vector<NewPattern> made(count);
-  std::atomic<size_t> next{0};
   // Pictures are written to the blob store as they are made; records wait for one transaction.
-  auto work = [&] {
-    for (size_t i; (i = next++) < count;) {
-      auto g = grown_pattern(first + i);
-      Image hd = render_texture(g.texture, 300, 400), preview = half(hd);
-      auto& p = made[i];
-      p.id = "material-" + sha256_hex("talvero-grown/" + g.code).substr(0, 24);
-      p.code = g.code;
-      p.zh = g.zh;
-      p.en = g.en;
-      p.series = kGrownSeries;
-      p.series_zh = kGrownSeriesZh;
-      p.series_en = kGrownSeriesEn;
-      p.hd = store_blob(blobs, encode_jpeg(hd, 85), "image/jpeg");
-      p.preview = store_blob(blobs, encode_jpeg(preview, 82), "image/jpeg");
-      p.original = store_blob(blobs, encode_png(preview), "image/png");
-      p.original_name = ascii_lower(g.code) + "-original.png";
-    }
-  };
-  std::vector<std::thread> workers(std::max(1u, std::thread::hardware_concurrency()));
-  for (auto& t : workers) t = std::thread(work);
-  for (auto& t : workers) t.join();
+  for_each_parallel(count, std::thread::hardware_concurrency(), [&](size_t i) {
+    auto g = grown_pattern(first + i);
+    Image hd = render_texture(g.texture, 300, 400), preview = half(hd);
+    auto& p = made[i];
+    p.id = "material-" + sha256_hex("talvero-grown/" + g.code).substr(0, 24);
+    p.code = g.code;
+    p.zh = g.zh;
+    p.en = g.en;
+    p.series = kGrownSeries;
+    p.series_zh = kGrownSeriesZh;
+    p.series_en = kGrownSeriesEn;
+    p.hd = store_blob(blobs, encode_jpeg(hd, 85), "image/jpeg");
+    p.preview = store_blob(blobs, encode_jpeg(preview, 82), "image/jpeg");
+    p.original = store_blob(blobs, encode_png(preview), "image/png");
+    p.original_name = ascii_lower(g.code) + "-original.png";
+  });
   db.write([&] {
     for (auto& p : made) insert(catalog, p);
   });

@@ -3,12 +3,12 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <atomic>
 #include <cmath>
 #include <map>
 #include <thread>
 
 #include "core/ids.h"
+#include "core/parallel.h"
 #include "core/validate.h"
 #include "seed/codec.h"
 #include "seed/demo_catalog.h"
@@ -155,14 +155,9 @@ void seed_catalog(store::Database& db, const store::BlobStore& blobs, const Seed
 
   // Pictures are the slow part: made on every core.
   std::vector<Pictures> pictures(specs.size());
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < specs.size();)
-      pictures[i] = make_pictures(specs[i], options.picture_scale);
-  };
-  std::vector<std::thread> workers(std::max(1u, std::thread::hardware_concurrency()));
-  for (auto& t : workers) t = std::thread(work);
-  for (auto& t : workers) t.join();
+  for_each_parallel(specs.size(), std::thread::hardware_concurrency(), [&](size_t i) {
+    pictures[i] = make_pictures(specs[i], options.picture_scale);
+  });
 
   db.write([&] {
     auto put = [&](const File& f) {

@@ -14,6 +14,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/parallel.h"
 #include "core/texts.h"
 #include "store/recognition_store.h"
 
@@ -32,19 +33,6 @@ constexpr size_t kMaxVariants = 250;
 constexpr size_t kWriteBatch = 32;
 constexpr size_t kDescribeChunk = 256;
 constexpr size_t kReadBatch = 256;
-
-// Calls fn(i) for every i below n, on this thread and threads - 1 others.
-template <class Fn>
-void for_each_parallel(size_t n, unsigned threads, Fn fn) {
-  std::atomic<size_t> next{0};
-  auto work = [&] {
-    for (size_t i; (i = next++) < n;) fn(i);
-  };
-  std::vector<std::thread> pool(std::max<size_t>(1, std::min<size_t>(threads, n)) - 1);
-  for (auto& t : pool) t = std::thread(work);
-  work();
-  for (auto& t : pool) t.join();
-}
 
 }  // namespace
 
