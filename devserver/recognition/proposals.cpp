@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
-#include <opencv2/ximgproc/segmentation.hpp>
 
 namespace talvero::recognition::detail {
 namespace {
@@ -11,14 +10,6 @@ constexpr int kSide = 128;
 constexpr double kMinArea = 0.025;
 constexpr double kMaxArea = 0.85;
 constexpr double kMinFill = 0.5;
-// A sheet turned in the photo fills little of its upright box but most of its turned one.
-constexpr double kMinTurnedFill = 0.7;
-// Felzenszwalb's graph segmentation follows edges that colour clusters miss: a dark sheet on a
-// dark wall. Finer than the clusters, so that its segments keep to a sheet's straight borders.
-constexpr int kSegmentSide = 256;
-constexpr double kSegmentSigma = 0.8;
-constexpr float kSegmentScale = 300;
-constexpr double kSegmentMinSize = 0.01;  // of the pixels
 
 // Per pixel: colour (Lab, lightness weighted down since light falls unevenly) and local contrast.
 cv::Mat pixel_features(const cv::Mat& small) {
@@ -46,8 +37,6 @@ cv::Mat pixel_features(const cv::Mat& small) {
   return out;
 }
 
-// The box of each connected part of every label's pixels that is large and compact enough to be
-// a sheet.
 void add_components(const cv::Mat& labels, int k, std::vector<Box>& out) {
   cv::Mat kernel = cv::getStructuringElement(cv::MORPH_ELLIPSE, cv::Size(5, 5));
   double total = double(labels.total());
@@ -61,13 +50,8 @@ void add_components(const cv::Mat& labels, int k, std::vector<Box>& out) {
       double area = stats.at<int>(i, cv::CC_STAT_AREA);
       int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
       double box_area = double(w) * h;
-      if (area < kMinArea * total || box_area > kMaxArea * total) continue;
-      if (area < kMinFill * box_area) {
-        std::vector<std::vector<cv::Point>> contours;
-        cv::findContours(comp == i, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
-        if (contours.empty() || area < kMinTurnedFill * cv::minAreaRect(contours[0]).size.area())
-          continue;
-      }
+      if (area < kMinArea * total || box_area > kMaxArea * total || area < kMinFill * box_area)
+        continue;
       out.push_back(Box{double(stats.at<int>(i, cv::CC_STAT_LEFT)) / labels.cols,
                         double(stats.at<int>(i, cv::CC_STAT_TOP)) / labels.rows,
                         double(w) / labels.cols, double(h) / labels.rows});
@@ -110,15 +94,6 @@ std::vector<Box> propose_regions(const cv::Mat& bgr, size_t limit) {
                cv::KMEANS_PP_CENTERS);
     add_components(labels.reshape(1, small.rows), k, found);
   }
-  double g = double(kSegmentSide) / std::max(bgr.cols, bgr.rows);
-  cv::Mat finer, segments;
-  cv::resize(bgr, finer, cv::Size(), g, g, cv::INTER_AREA);
-  cv::ximgproc::segmentation::createGraphSegmentation(kSegmentSigma, kSegmentScale,
-                                                      int(kSegmentMinSize * double(finer.total())))
-      ->processImage(finer, segments);
-  double last = 0;
-  cv::minMaxLoc(segments, nullptr, &last);
-  add_components(segments, int(last) + 1, found);
   for (double s : {0.6, 0.8}) found.push_back(Box{(1 - s) / 2, (1 - s) / 2, s, s});
   std::stable_sort(found.begin(), found.end(),
                    [](const Box& a, const Box& b) { return area(a) > area(b); });

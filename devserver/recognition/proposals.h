@@ -1,6 +1,5 @@
 // Where a photo may show a surface of its own: regions of like colour and texture (found by
-// clustering, so plain surfaces without keypoints are proposed too), segments bounded by edges
-// (a sheet on a wall of its own colour) and a few fixed crops.
+// clustering, so plain surfaces without keypoints are proposed too) and a few fixed crops.
 #pragma once
 
 #include <opencv2/core.hpp>

@@ -9,7 +9,6 @@
 #include <tuple>
 
 #include "recognition/engine.h"
-#include "recognition/proposals.h"
 #include "seed/demo_catalog.h"
 #include "seed/texgen.h"
 
@@ -180,32 +179,6 @@ TEST_F(EngineTest, AutoFindsTwoPanelsInAScene) {
     EXPECT_NEAR(found[key].width, width / 1200.0, 0.03) << key;
   }
   EXPECT_LE(r.regions.size(), kMaxRegions);
-}
-
-// A turned sheet lying on clutter of its own colour is proposed as a region of its own, on a
-// plain wall and on a textured one: colour clusters alone join it to the clutter.
-TEST(RegionProposals, FindATurnedSheetOnClutterOfItsOwnColour) {
-  const TextureSpec kDarkWall{Family::kStone, 21, {0.3f, 0.25f, 0.2f}, {0.12f, 0.1f, 0.08f}, 5, 30};
-  for (bool textured : {false, true}) {
-    cv::Mat scene = textured ? surface(kDarkWall, 1200, 900)
-                             : cv::Mat(900, 1200, CV_8UC3, cv::Scalar(200, 205, 210));
-    cv::Mat sheet = surface(kSandstone, 330, 330);
-    cv::Scalar colour = cv::mean(sheet);
-    cv::rectangle(scene, cv::Rect(560, 300, 260, 200), colour, cv::FILLED);
-    cv::ellipse(scene, cv::Point(900, 600), cv::Size(150, 90), 30, 0, 360, colour * 0.8,
-                cv::FILLED);
-    cv::Mat turn = cv::getRotationMatrix2D(cv::Point2f(165, 165), 35, 1);
-    turn.at<double>(0, 2) += 700 - 165, turn.at<double>(1, 2) += 500 - 165;
-    cv::Mat warped, mask;
-    cv::warpAffine(sheet, warped, turn, scene.size());
-    cv::warpAffine(cv::Mat(sheet.size(), CV_8U, cv::Scalar(255)), mask, turn, scene.size());
-    warped.copyTo(scene, mask);
-    cv::Rect r = cv::boundingRect(mask);
-    Box truth{r.x / 1200.0, r.y / 900.0, r.width / 1200.0, r.height / 900.0};
-    double best = 0;
-    for (auto& b : detail::propose_regions(scene, 14)) best = std::max(best, detail::iou(b, truth));
-    EXPECT_GE(best, 0.85) << (textured ? "textured wall" : "plain wall");
-  }
 }
 
 // The demo catalogue's smooth woods, solid colours and concretes give SIFT little to hold on
