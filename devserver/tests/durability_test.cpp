@@ -1,7 +1,5 @@
 // A server killed in the middle of writes keeps every write it acknowledged.
 #include <signal.h>
-#include <spawn.h>
-#include <sys/wait.h>
 
 #include <chrono>
 #include <thread>
@@ -10,24 +8,15 @@
 #include "tests/process_util.h"
 #include "tests/test_env.h"
 
-extern char** environ;
-
 namespace talvero::test {
 namespace {
 
 TEST(Durability, AcknowledgedMessagesSurviveAKill) {
   auto dir = fresh_data_dir();
   int port = free_port();
-  std::string port_text = std::to_string(port), dir_text = dir.string();
-  const char* argv[] = {TALVERO_CORE_DEV_BINARY, "serve", "--port", port_text.c_str(), "--data-dir",
-                        dir_text.c_str(),        nullptr};
-  pid_t pid = 0;
-  ASSERT_EQ(posix_spawn(&pid, TALVERO_CORE_DEV_BINARY, nullptr, nullptr,
-                        const_cast<char* const*>(argv), environ),
-            0);
+  CoreProcess server(port, dir);
+  ASSERT_TRUE(server.wait_ready(std::chrono::seconds(10))) << server.err();
   HttpClient http(port);
-  for (int i = 0; i < 1000 && http.get("/health").status != 200; ++i)
-    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   auto reg = http.post("/auth/register", Json{{"phone", "13900009999"}, {"pin", "1234"}});
   std::string token = reg.json()["token"];
   std::string conv = http.post("/conversations?response=summary", Json{{"title", "t"}}, token)
@@ -45,10 +34,9 @@ TEST(Durability, AcknowledgedMessagesSurviveAKill) {
     }
   });
   std::this_thread::sleep_for(std::chrono::milliseconds(300));
-  kill(pid, SIGKILL);
+  kill(server.pid(), SIGKILL);
   writer.join();
-  int status = 0;
-  waitpid(pid, &status, 0);
+  ASSERT_TRUE(server.wait_exit(std::chrono::seconds(5)));
   ASSERT_GT(acknowledged.load(), 0);
 
   App app(test_options(dir));
