@@ -140,6 +140,9 @@ Catalogue load_catalogue(const fs::path& textures, size_t fill) {
   return c;
 }
 
+// The engine's index is built on as many threads as the target machine has cores.
+constexpr unsigned kBuildThreads = 2;
+
 struct Engine {
   std::unique_ptr<recognition::CatalogueIndex> index;
   std::map<std::string, std::shared_ptr<const std::string>> descriptions;
@@ -150,12 +153,12 @@ Engine build_engine(const Catalogue& c) {
   Engine e;
   auto t0 = Clock::now();
   std::vector<std::string> described(c.pictures.size());
-  for_each_parallel(c.pictures.size(), 2, [&](size_t i) {
+  for_each_parallel(c.pictures.size(), kBuildThreads, [&](size_t i) {
     described[i] = recognition::describe_picture(c.pictures[i].bytes).value_or("");
   });
   auto vocabulary = recognition::Vocabulary::train(described);
   std::vector<recognition::IndexEntry> entries(c.pictures.size());
-  for_each_parallel(c.pictures.size(), 2, [&](size_t i) {
+  for_each_parallel(c.pictures.size(), kBuildThreads, [&](size_t i) {
     entries[i] = {c.pictures[i].key, vocabulary->summarize(described[i])};
   });
   for (size_t i = 0; i < c.pictures.size(); ++i)
@@ -386,7 +389,7 @@ void report(std::ostream& out, const std::string& split, const Catalogue& c, siz
   row("auto, 12 MP JPEG: p50 / p95",
       ms(percentile(ours.auto_large_ms, 0.5)) + " / " + ms(percentile(ours.auto_large_ms, 0.95)),
       ms(percentile(peer.auto_large_ms, 0.5)) + " / " + ms(percentile(peer.auto_large_ms, 0.95)));
-  out << "| index build (" << c.pictures.size() << " pictures, 2 threads) | "
+  out << "| index build (" << c.pictures.size() << " pictures, " << kBuildThreads << " threads) | "
       << int(build_ours + 0.5) << " s | " << int(build_peer + 0.5) << " s |\n\n";
 }
 
