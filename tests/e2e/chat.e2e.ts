@@ -1,4 +1,4 @@
-import { mkdtempSync, readFileSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { Page } from '@playwright/test';
@@ -99,7 +99,11 @@ test.describe('the service chat against the local core API', () => {
     // A file from service, saved with its own bytes.
     const folder = mkdtempSync(join(tmpdir(), 'talvero-reply-'));
     writeFileSync(join(folder, 'quote.pdf'), pdf);
-    await coreApi.staff('reply', phone, '报价单', '--file', join(folder, 'quote.pdf'));
+    try {
+      await coreApi.staff('reply', phone, '报价单', '--file', join(folder, 'quote.pdf'));
+    } finally {
+      rmSync(folder, { recursive: true, force: true });
+    }
     const chip = log.getByRole('button', { name: /^quote\.pdf/ });
     await expect(chip).toBeVisible({ timeout: 15_000 });
     const downloading = page.waitForEvent('download');

@@ -1,5 +1,5 @@
 import { execFile } from 'node:child_process';
-import { mkdtempSync, writeFileSync } from 'node:fs';
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
@@ -8,7 +8,8 @@ import { coreApiBase } from '../support/coreApi';
 import { expect, expectEnglishOnly, expectNoAxeViolations, test } from './fixtures';
 
 const run = promisify(execFile);
-const folder = mkdtempSync(join(tmpdir(), 'talvero-photos-'));
+// Made in the worker, not at import: the runner also loads this file to list its tests.
+let folder = '';
 
 interface Pattern {
   id: string;
@@ -110,6 +111,11 @@ async function choose(page: Page, path: string, shown = '所选待识别图片')
 }
 
 test.describe('visual search against the local core API', () => {
+  test.beforeAll(() => {
+    folder = mkdtempSync(join(tmpdir(), 'talvero-photos-'));
+  });
+  test.afterAll(() => rmSync(folder, { recursive: true, force: true }));
+
   test('finds a pattern from its photo, regions in a scene, frames, and no match for a stranger', async ({
     page,
     site,
