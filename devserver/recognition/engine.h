@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace talvero::recognition {
@@ -32,12 +33,12 @@ inline constexpr double kMatchThreshold = 50;
 enum class PhotoError { kUndecodable, kTooManyPixels };
 
 // A picture decoded for the catalogue's own use (previews made on import): 8-bit RGB rows, its
-// long side reduced to at most `max_long_side`. Refuses what a search refuses.
+// long side reduced to at most `max_long_side`. Refuses what a search refuses, and says why.
 struct DecodedPicture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
 };
-std::optional<DecodedPicture> decode_picture(std::string_view bytes, int max_long_side);
+std::variant<DecodedPicture, PhotoError> decode_picture(std::string_view bytes, int max_long_side);
 
 // Describes a catalogue picture (JPEG, PNG or WebP): its keypoints, colour, grain and surface, the
 // part that is computed once per picture and persisted by the caller. nullopt when it cannot be

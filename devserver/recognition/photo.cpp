@@ -123,11 +123,10 @@ std::variant<Decoded, PhotoError> decode_photo(std::string_view bytes, int wante
 
 namespace talvero::recognition {
 
-std::optional<DecodedPicture> decode_picture(std::string_view bytes, int max_long_side) {
+std::variant<DecodedPicture, PhotoError> decode_picture(std::string_view bytes, int max_long_side) {
   auto decoded = detail::decode_photo(bytes, max_long_side);
-  auto* photo = std::get_if<detail::Decoded>(&decoded);
-  if (!photo) return std::nullopt;
-  cv::Mat m = photo->bgr;
+  if (auto* error = std::get_if<PhotoError>(&decoded)) return *error;
+  cv::Mat m = std::get<detail::Decoded>(decoded).bgr;
   if (std::max(m.cols, m.rows) > max_long_side) {
     double f = double(max_long_side) / std::max(m.cols, m.rows);
     cv::resize(m, m, cv::Size(), f, f, cv::INTER_AREA);

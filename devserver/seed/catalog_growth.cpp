@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <fstream>
 #include <thread>
+#include <variant>
 
 #include "core/ids.h"
 #include "core/parallel.h"
@@ -141,10 +142,12 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
     std::ifstream in(path, std::ios::binary);
     std::string bytes{std::istreambuf_iterator<char>(in), {}};
     std::string mime(service::sniff_mime(bytes));
-    auto picture =
-        mime.starts_with("image/") ? recognition::decode_picture(bytes, kHdSide) : std::nullopt;
-    if (!picture) {
-      o.note = "not a picture that can be decoded";
+    auto picture = mime.starts_with("image/") ? recognition::decode_picture(bytes, kHdSide)
+                                              : recognition::PhotoError::kUndecodable;
+    if (auto* error = std::get_if<recognition::PhotoError>(&picture)) {
+      o.note = *error == recognition::PhotoError::kTooManyPixels
+                   ? "more than " + std::to_string(recognition::kMaxPhotoPixels) + " pixels"
+                   : "not a picture that can be decoded";
       out.push_back(o);
       continue;
     }
@@ -161,7 +164,7 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
     p.series = key;
     p.series_zh = series.empty() ? std::string(kImportedSeriesZh) : key;
     p.series_en = series.empty() ? std::string(kImportedSeriesEn) : key;
-    Image hd = image_of(*picture);
+    Image hd = image_of(std::get<recognition::DecodedPicture>(picture));
     p.hd = store_blob(blobs, encode_jpeg(hd, 88), "image/jpeg");
     p.preview = store_blob(blobs, encode_jpeg(half(hd), 82), "image/jpeg");
     p.original = store_blob(blobs, bytes, mime);

@@ -220,7 +220,8 @@ TEST(PhotoDecoding, RefusesBombsByHeaderAndGarbage) {
   EXPECT_EQ(search(empty, {"", Mode::kWhole, {}}).error, PhotoError::kUndecodable);
   // A large JPEG comes back reduced, by the decoder's own scaling.
   cv::Mat big(3000, 4000, CV_8UC3, cv::Scalar(10, 200, 30));
-  auto picture = decode_picture(encode(big), 800);
+  auto decoded = decode_picture(encode(big), 800);
+  auto* picture = std::get_if<DecodedPicture>(&decoded);
   ASSERT_TRUE(picture);
   EXPECT_EQ(picture->width, 800);
   EXPECT_EQ(picture->height, 600);

@@ -1,5 +1,9 @@
+#include <fstream>
 #include <sstream>
 
+#include "core/ids.h"
+#include "seed/codec.h"
+#include "seed/texgen.h"
 #include "staff/console.h"
 #include "tests/test_env.h"
 
@@ -51,6 +55,60 @@ TEST_F(StaffConsole, BigAccountFillsLongPagedLists) {
   EXPECT_EQ(orders["page"]["total"], 2000);
   EXPECT_EQ(overview["latestOrder"]["id"], orders["items"][0]["id"]);  // newest first
   EXPECT_EQ(http_.get("/quotes/mine?limit=50", token).json()["page"]["total"], 300);
+}
+
+TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
+  auto dir = server_.dir() / "to-import";
+  std::filesystem::create_directories(dir);
+  auto put = [&](const std::string& name, const std::string& bytes) {
+    std::ofstream(dir / name, std::ios::binary) << bytes;
+    return bytes;
+  };
+  using seed::Family;
+  std::string png =
+      put("TV-IM-01.png",
+          seed::encode_png(seed::render_texture(
+              {Family::kStone, 11, {0.7f, 0.67f, 0.63f}, {0.3f, 0.28f, 0.26f}, 4, 20}, 360, 480)));
+  std::string jpeg = put(
+      "TV-IM-02.jpg",
+      seed::encode_jpeg(
+          seed::render_texture(
+              {Family::kTravertine, 12, {0.86f, 0.8f, 0.7f}, {0.5f, 0.42f, 0.32f}, 9, 0}, 360, 480),
+          90));
+  // A JPEG whose header claims 20000 x 20000 pixels, a file that only has a picture's name,
+  // and a file that is not a picture at all.
+  std::string bomb = seed::encode_jpeg(seed::Image(8, 8), 90);
+  size_t sof = bomb.find("\xFF\xC0");
+  ASSERT_NE(sof, std::string::npos);
+  for (size_t at : {sof + 5, sof + 7})
+    bomb[at] = char(20000 >> 8), bomb[at + 1] = char(20000 & 255);
+  put("bomb.jpg", bomb);
+  put("broken.webp", "not a picture");
+  put("notes.txt", "left alone");
+
+  ASSERT_EQ(run({"import-patterns", dir.string(), "--series", "TEST"}), 0);
+  EXPECT_EQ(err_.str(),
+            "bomb.jpg: skipped, more than 50000000 pixels\n"
+            "broken.webp: skipped, not a picture that can be decoded\n");
+  EXPECT_NE(out_.str().find("TV-IM-01.png\tmaterial-"), std::string::npos);
+  EXPECT_NE(out_.str().find("imported 2 patterns; 45 records indexed for visual search\n"),
+            std::string::npos);
+  auto items = http_.get("/catalog/library?series=TEST").json()["items"];
+  ASSERT_EQ(items.size(), 2u);
+  for (auto& [code, bytes] : {std::pair{"TV-IM-01", png}, std::pair{"TV-IM-02", jpeg}}) {
+    auto it = std::find_if(items.begin(), items.end(), [&](auto& i) { return i["code"] == code; });
+    ASSERT_NE(it, items.end()) << code;
+    EXPECT_EQ((*it)["originals"][0]["sha256"], sha256_hex(bytes)) << code;
+  }
+
+  // Importing the folder again adds nothing; the imported picture is found by a search.
+  ASSERT_EQ(run({"import-patterns", dir.string(), "--series", "TEST"}), 0);
+  EXPECT_NE(err_.str().find("TV-IM-01.png: skipped, already imported\n"), std::string::npos);
+  EXPECT_NE(out_.str().find("imported 0 patterns; 45 records indexed"), std::string::npos);
+  ASSERT_EQ(run({"search", (dir / "TV-IM-02.jpg").string(), "--mode", "whole"}), 0);
+  std::string first = out_.str().substr(out_.str().find('\n') + 1);
+  EXPECT_NE(first.substr(0, first.find('\n')).find("\tTV-IM-02\tTEST\t"), std::string::npos)
+      << out_.str();
 }
 
 TEST_F(StaffConsole, UsageErrorsExitTwo) {
