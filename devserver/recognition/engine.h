@@ -37,6 +37,7 @@ enum class PhotoError { kUndecodable, kTooManyPixels };
 struct DecodedPicture {
   int width = 0, height = 0;
   std::vector<uint8_t> rgb;
+  bool damaged = false;  // a JPEG cut short or corrupt, decoded only in part
 };
 std::variant<DecodedPicture, PhotoError> decode_picture(std::string_view bytes, int max_long_side);
 

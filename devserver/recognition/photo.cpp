@@ -39,11 +39,11 @@ std::variant<Decoded, PhotoError> decode_jpeg(std::string_view bytes, int wanted
     }
   }
   cv::Mat bgr(out_h, out_w, CV_8UC3);
-  if (tjDecompress2(tj.get(), data, bytes.size(), bgr.data, out_w, static_cast<int>(bgr.step),
-                    out_h, TJPF_BGR, TJFLAG_FASTDCT) != 0 &&
-      tjGetErrorCode(tj.get()) == TJERR_FATAL)
-    return PhotoError::kUndecodable;
-  return Decoded{bgr};
+  // A photo cut short is still searched; libjpeg only warns about it.
+  bool damaged = tjDecompress2(tj.get(), data, bytes.size(), bgr.data, out_w,
+                               static_cast<int>(bgr.step), out_h, TJPF_BGR, TJFLAG_FASTDCT) != 0;
+  if (damaged && tjGetErrorCode(tj.get()) == TJERR_FATAL) return PhotoError::kUndecodable;
+  return Decoded{bgr, damaged};
 }
 
 std::variant<Decoded, PhotoError> decode_png(std::string_view bytes) {
@@ -126,12 +126,14 @@ namespace talvero::recognition {
 std::variant<DecodedPicture, PhotoError> decode_picture(std::string_view bytes, int max_long_side) {
   auto decoded = detail::decode_photo(bytes, max_long_side);
   if (auto* error = std::get_if<PhotoError>(&decoded)) return *error;
-  cv::Mat m = std::get<detail::Decoded>(decoded).bgr;
+  auto& photo = std::get<detail::Decoded>(decoded);
+  cv::Mat m = photo.bgr;
   if (std::max(m.cols, m.rows) > max_long_side) {
     double f = double(max_long_side) / std::max(m.cols, m.rows);
     cv::resize(m, m, cv::Size(), f, f, cv::INTER_AREA);
   }
-  DecodedPicture out{m.cols, m.rows, std::vector<uint8_t>(size_t(m.cols) * m.rows * 3)};
+  DecodedPicture out{m.cols, m.rows, std::vector<uint8_t>(size_t(m.cols) * m.rows * 3),
+                     photo.damaged};
   cv::Mat rgb(m.rows, m.cols, CV_8UC3, out.rgb.data());
   cv::cvtColor(m, rgb, cv::COLOR_BGR2RGB);
   return out;

@@ -13,6 +13,7 @@ namespace talvero::recognition::detail {
 
 struct Decoded {
   cv::Mat bgr;  // 8-bit BGR, its long side at least `wanted_long_side` when the photo has it
+  bool damaged = false;  // a JPEG cut short or corrupt: what could not be decoded is grey
 };
 
 // `wanted_long_side` 0 decodes at full size.

@@ -151,6 +151,12 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
       out.push_back(o);
       continue;
     }
+    // A pattern's original is what customers download: a file cut short is no original.
+    if (std::get<recognition::DecodedPicture>(picture).damaged) {
+      o.note = "damaged or cut short, only part of it can be decoded";
+      out.push_back(o);
+      continue;
+    }
     NewPattern p;
     p.code = path.stem().string();
     p.id = "material-" + sha256_hex("talvero-import/" + key + "/" + p.code).substr(0, 24);

@@ -75,21 +75,23 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
           seed::render_texture(
               {Family::kTravertine, 12, {0.86f, 0.8f, 0.7f}, {0.5f, 0.42f, 0.32f}, 9, 0}, 360, 480),
           90));
-  // A JPEG whose header claims 20000 x 20000 pixels, a file that only has a picture's name,
-  // and a file that is not a picture at all.
+  // A JPEG whose header claims 20000 x 20000 pixels, one cut short, a file that only has a
+  // picture's name, and a file that is not a picture at all.
   std::string bomb = seed::encode_jpeg(seed::Image(8, 8), 90);
   size_t sof = bomb.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
   for (size_t at : {sof + 5, sof + 7})
     bomb[at] = char(20000 >> 8), bomb[at + 1] = char(20000 & 255);
   put("bomb.jpg", bomb);
+  put("cut-short.jpg", jpeg.substr(0, jpeg.size() * 2 / 3));
   put("broken.webp", "not a picture");
   put("notes.txt", "left alone");
 
   ASSERT_EQ(run({"import-patterns", dir.string(), "--series", "TEST"}), 0);
   EXPECT_EQ(err_.str(),
             "bomb.jpg: skipped, more than 50000000 pixels\n"
-            "broken.webp: skipped, not a picture that can be decoded\n");
+            "broken.webp: skipped, not a picture that can be decoded\n"
+            "cut-short.jpg: skipped, damaged or cut short, only part of it can be decoded\n");
   EXPECT_NE(out_.str().find("TV-IM-01.png\tmaterial-"), std::string::npos);
   EXPECT_NE(out_.str().find("imported 2 patterns; 45 records indexed for visual search\n"),
             std::string::npos);
