@@ -1,5 +1,8 @@
+#include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <utility>
 
 #include "core/ids.h"
 #include "seed/codec.h"
