@@ -287,6 +287,10 @@ int search(App& app, const std::vector<std::string>& a, std::ostream& out, std::
     return 2;
   }
   std::ifstream in(p.positional[0], std::ios::binary);
+  if (!in) {
+    err << "cannot read " << p.positional[0] << "\n";
+    return 1;
+  }
   std::string bytes{std::istreambuf_iterator<char>(in), {}};
   service::SearchInput input{std::string(service::sniff_mime(bytes)),
                              bytes,
