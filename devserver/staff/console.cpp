@@ -4,9 +4,12 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <optional>
+#include <string>
+#include <utility>
 
 #include <fstream>
-#include <sstream>
+#include <iterator>
 
 #include "app/app_parts.h"
 #include "core/clock.h"
@@ -23,6 +26,16 @@
 
 namespace talvero::staff {
 namespace {
+
+// A file's bytes, or nullopt (said on `err`) when it is missing, a folder or unreadable.
+std::optional<std::string> read_file(const std::string& path, std::ostream& err) {
+  std::error_code ec;
+  std::ifstream in(path, std::ios::binary);
+  if (std::filesystem::is_regular_file(path, ec) && in)
+    return std::string{std::istreambuf_iterator<char>(in), {}};
+  err << "cannot read " << path << "\n";
+  return std::nullopt;
+}
 
 struct Command {
   std::string synopsis;
@@ -100,14 +113,9 @@ int reply(App& app, const std::vector<std::string>& a, std::ostream& out, std::o
   std::string text = p.positional.size() > 1 ? p.positional[1] : "";
   std::optional<service::Attachment> file;
   if (p.options.count("file")) {
-    std::ifstream in(p.options["file"], std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    if (!in) {
-      err << "cannot read " << p.options["file"] << "\n";
-      return 1;
-    }
-    std::string data = bytes.str();
+    auto read = read_file(p.options["file"], err);
+    if (!read) return 1;
+    std::string data = std::move(*read);
     std::string name = std::filesystem::path(p.options["file"]).filename().string();
     file = service::Attachment{name, std::string(service::sniff_mime(data)), data};
     if (file->mime.empty()) {
@@ -286,12 +294,9 @@ int search(App& app, const std::vector<std::string>& a, std::ostream& out, std::
     err << "search takes a photo and --mode auto or whole\n";
     return 2;
   }
-  std::ifstream in(p.positional[0], std::ios::binary);
-  if (!in) {
-    err << "cannot read " << p.positional[0] << "\n";
-    return 1;
-  }
-  std::string bytes{std::istreambuf_iterator<char>(in), {}};
+  auto read = read_file(p.positional[0], err);
+  if (!read) return 1;
+  std::string bytes = std::move(*read);
   service::SearchInput input{std::string(service::sniff_mime(bytes)),
                              bytes,
                              mode == "auto" ? recognition::Mode::kAuto : recognition::Mode::kWhole,

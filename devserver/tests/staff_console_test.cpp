@@ -114,8 +114,10 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
   std::string first = out_.str().substr(out_.str().find('\n') + 1);
   EXPECT_NE(first.substr(0, first.find('\n')).find("\tTV-IM-02\tTEST\t"), std::string::npos)
       << out_.str();
-  EXPECT_EQ(run({"search", (dir / "missing.jpg").string()}), 1);
-  EXPECT_EQ(err_.str(), "cannot read " + (dir / "missing.jpg").string() + "\n");
+  for (auto path : {dir / "missing.jpg", dir}) {
+    EXPECT_EQ(run({"search", path.string()}), 1);
+    EXPECT_EQ(err_.str(), "cannot read " + path.string() + "\n");
+  }
 }
 
 TEST_F(StaffConsole, UsageErrorsExitTwo) {
