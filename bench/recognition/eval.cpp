@@ -22,6 +22,7 @@
 #include <set>
 #include <sstream>
 
+#include "core/files.h"
 #include "core/ids.h"
 #include "core/parallel.h"
 #include "families.h"
@@ -45,11 +46,6 @@ struct Picture {
   cv::Mat image;
   int half = 0;  // which split draws queries from it: 0 dev, 1 report, -1 neither
 };
-
-std::string read_file(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 cv::Mat decode(const std::string& bytes) {
   return cv::imdecode(cv::Mat(1, int(bytes.size()), CV_8U, (void*)bytes.data()), cv::IMREAD_COLOR);
@@ -96,7 +92,7 @@ Catalogue load_catalogue(const fs::path& textures, size_t fill) {
   std::vector<cv::Mat> prints, images;
   std::vector<std::string> names;
   for (auto& path : files) {
-    cv::Mat image = decode(read_file(path));
+    cv::Mat image = decode(read_file(path).value_or(""));
     if (image.empty() || std::min(image.cols, image.rows) < 96) continue;
     cv::Scalar mean, dev;
     cv::meanStdDev(image, mean, dev);

@@ -3,10 +3,10 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
-#include <fstream>
 #include <thread>
 #include <variant>
 
+#include "core/files.h"
 #include "core/ids.h"
 #include "core/parallel.h"
 #include "core/validate.h"
@@ -139,8 +139,13 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
     std::string ext = ascii_lower(path.extension().string());
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".webp") continue;
     ImportOutcome o{path.filename().string(), "", ""};
-    std::ifstream in(path, std::ios::binary);
-    std::string bytes{std::istreambuf_iterator<char>(in), {}};
+    auto read = read_file(path);
+    if (!read) {
+      o.note = "cannot be read";
+      out.push_back(o);
+      continue;
+    }
+    std::string bytes = std::move(*read);
     std::string mime(service::sniff_mime(bytes));
     auto picture = mime.starts_with("image/") ? recognition::decode_picture(bytes, kHdSide)
                                               : recognition::PhotoError::kUndecodable;
@@ -151,8 +156,9 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
       out.push_back(o);
       continue;
     }
+    auto& decoded = std::get<recognition::DecodedPicture>(picture);
     // A pattern's original is what customers download: a file cut short is no original.
-    if (std::get<recognition::DecodedPicture>(picture).damaged) {
+    if (decoded.damaged) {
       o.note = "damaged or cut short, only part of it can be decoded";
       out.push_back(o);
       continue;
@@ -170,7 +176,7 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
     p.series = key;
     p.series_zh = series.empty() ? std::string(kImportedSeriesZh) : key;
     p.series_en = series.empty() ? std::string(kImportedSeriesEn) : key;
-    Image hd = image_of(std::get<recognition::DecodedPicture>(picture));
+    Image hd = image_of(decoded);
     p.hd = store_blob(blobs, encode_jpeg(hd, 88), "image/jpeg");
     p.preview = store_blob(blobs, encode_jpeg(half(hd), 82), "image/jpeg");
     p.original = store_blob(blobs, bytes, mime);

@@ -6,7 +6,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <deque>
-#include <fstream>
 #include <future>
 #include <map>
 #include <mutex>
@@ -14,6 +13,7 @@
 #include <thread>
 #include <unordered_map>
 
+#include "core/files.h"
 #include "core/parallel.h"
 #include "core/texts.h"
 #include "store/recognition_store.h"
@@ -109,8 +109,7 @@ MaterialRef ref_of(const store::SearchableRecord& r) {
 }
 
 std::string read_blob(const store::BlobStore& blobs, const std::string& sha) {
-  std::ifstream in(blobs.path_of(sha), std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
+  return read_file(blobs.path_of(sha)).value_or("");
 }
 
 }  // namespace

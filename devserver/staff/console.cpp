@@ -8,11 +8,9 @@
 #include <string>
 #include <utility>
 
-#include <fstream>
-#include <iterator>
-
 #include "app/app_parts.h"
 #include "core/clock.h"
+#include "core/files.h"
 #include "core/stages.h"
 #include "core/texts.h"
 #include "core/validate.h"
@@ -28,13 +26,10 @@ namespace talvero::staff {
 namespace {
 
 // A file's bytes, or nullopt (said on `err`) when it is missing, a folder or unreadable.
-std::optional<std::string> read_file(const std::string& path, std::ostream& err) {
-  std::error_code ec;
-  std::ifstream in(path, std::ios::binary);
-  if (std::filesystem::is_regular_file(path, ec) && in)
-    return std::string{std::istreambuf_iterator<char>(in), {}};
-  err << "cannot read " << path << "\n";
-  return std::nullopt;
+std::optional<std::string> read_or_say(const std::string& path, std::ostream& err) {
+  auto bytes = read_file(path);
+  if (!bytes) err << "cannot read " << path << "\n";
+  return bytes;
 }
 
 struct Command {
@@ -113,7 +108,7 @@ int reply(App& app, const std::vector<std::string>& a, std::ostream& out, std::o
   std::string text = p.positional.size() > 1 ? p.positional[1] : "";
   std::optional<service::Attachment> file;
   if (p.options.count("file")) {
-    auto read = read_file(p.options["file"], err);
+    auto read = read_or_say(p.options["file"], err);
     if (!read) return 1;
     std::string data = std::move(*read);
     std::string name = std::filesystem::path(p.options["file"]).filename().string();
@@ -294,7 +289,7 @@ int search(App& app, const std::vector<std::string>& a, std::ostream& out, std::
     err << "search takes a photo and --mode auto or whole\n";
     return 2;
   }
-  auto read = read_file(p.positional[0], err);
+  auto read = read_or_say(p.positional[0], err);
   if (!read) return 1;
   std::string bytes = std::move(*read);
   service::SearchInput input{std::string(service::sniff_mime(bytes)),
