@@ -139,6 +139,21 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
     std::string ext = ascii_lower(path.extension().string());
     if (ext != ".png" && ext != ".jpg" && ext != ".jpeg" && ext != ".webp") continue;
     ImportOutcome o{path.filename().string(), "", ""};
+    NewPattern p;
+    p.code = path.stem().string();
+    p.id = "material-" + sha256_hex("talvero-import/" + key + "/" + p.code).substr(0, 24);
+    // Known before the file is read: a hidden pattern stays hidden and keeps its id.
+    if (auto hidden = catalog.hidden(p.id)) {
+      o.note =
+          *hidden ? "already imported, hidden (show-pattern shows it again)" : "already imported";
+      out.push_back(o);
+      continue;
+    }
+    if (std::any_of(made.begin(), made.end(), [&](auto& m) { return m.id == p.id; })) {
+      o.note = "already imported";
+      out.push_back(o);
+      continue;
+    }
     auto read = read_file(path);
     if (!read) {
       o.note = "cannot be read";
@@ -160,15 +175,6 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
     // A pattern's original is what customers download: a file cut short is no original.
     if (decoded.damaged) {
       o.note = "damaged or cut short, only part of it can be decoded";
-      out.push_back(o);
-      continue;
-    }
-    NewPattern p;
-    p.code = path.stem().string();
-    p.id = "material-" + sha256_hex("talvero-import/" + key + "/" + p.code).substr(0, 24);
-    if (catalog.visible(p.id) ||
-        std::any_of(made.begin(), made.end(), [&](auto& m) { return m.id == p.id; })) {
-      o.note = "already imported";
       out.push_back(o);
       continue;
     }

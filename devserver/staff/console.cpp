@@ -278,7 +278,8 @@ int import(App& app, const std::vector<std::string>& a, std::ostream& out, std::
       out << o.file << "\t" << o.id << "\n", ++added;
   }
   size_t indexed = app.parts().recognition.refresh();
-  out << "imported " << added << " patterns; " << indexed << " records indexed for visual search\n";
+  out << "imported " << added << (added == 1 ? " pattern; " : " patterns; ") << indexed
+      << (indexed == 1 ? " record" : " records") << " indexed for visual search\n";
   return 0;
 }
 

@@ -95,6 +95,12 @@ std::optional<PatternRef> CatalogStore::visible(const std::string& public_id) {
   return PatternRef{s.i64(0), s.text(1), s.text(2), s.text(3)};
 }
 
+std::optional<bool> CatalogStore::hidden(const std::string& public_id) {
+  auto s = db_.conn().prepare("SELECT hidden FROM patterns WHERE public_id = ?1");
+  if (!s.bind(1, public_id).step()) return std::nullopt;
+  return s.i64(0) != 0;
+}
+
 std::vector<SteelRow> CatalogStore::steel_reference() {
   auto s = db_.conn().prepare(
       "SELECT public_id, steel_matched, steel_options FROM patterns WHERE hidden = 0 ORDER BY id");

@@ -67,6 +67,8 @@ class CatalogStore {
   // The series of the visible patterns, in the order of their first pattern.
   std::vector<SeriesRow> series();
   std::optional<PatternRef> visible(const std::string& public_id);
+  // Whether a pattern is hidden; nullopt when there is no such pattern.
+  std::optional<bool> hidden(const std::string& public_id);
   std::vector<SteelRow> steel_reference();
   std::optional<BlobRef> pattern_asset(const std::string& public_id, const std::string& kind,
                                        int64_t n);

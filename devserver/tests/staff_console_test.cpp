@@ -118,6 +118,21 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
     EXPECT_EQ(run({"search", path.string()}), 1);
     EXPECT_EQ(err_.str(), "cannot read " + path.string() + "\n");
   }
+
+  // A hidden pattern stays hidden when its folder is imported again with a new picture.
+  ASSERT_EQ(run({"hide-pattern", "tv-im-01"}), 0);
+  put("TV-IM-03.png",
+      seed::encode_png(seed::render_texture(
+          {Family::kStone, 13, {0.4f, 0.45f, 0.5f}, {0.2f, 0.22f, 0.25f}, 6, 40}, 360, 480)));
+  ASSERT_EQ(run({"import-patterns", dir.string(), "--series", "TEST"}), 0) << err_.str();
+  EXPECT_NE(err_.str().find("TV-IM-01.png: skipped, already imported, hidden (show-pattern shows "
+                            "it again)\n"),
+            std::string::npos)
+      << err_.str();
+  EXPECT_NE(out_.str().find("imported 1 pattern; 45 records indexed"), std::string::npos)
+      << out_.str();
+  items = http_.get("/catalog/library?series=TEST").json()["items"];
+  ASSERT_EQ(items.size(), 2u);
 }
 
 TEST_F(StaffConsole, UsageErrorsExitTwo) {
