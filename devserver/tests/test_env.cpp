@@ -38,7 +38,10 @@ fs::path template_dir() {
   int lock = open((bin.string() + ".template-lock").c_str(), O_CREAT | O_RDWR, 0644);
   flock(lock, LOCK_EX);
   if (!fs::exists(ready)) {
-    fs::remove_all(dir);
+    // Templates of earlier builds of this binary are of no further use.
+    for (const auto& entry : fs::directory_iterator(bin.parent_path()))
+      if (entry.path().filename().string().starts_with("devserver-test-template-"))
+        fs::remove_all(entry.path());
     // Seeded on its own thread, whose SQLite connection closes (and checkpoints) as it ends.
     std::thread([&] { App app(test_options(dir)); }).join();
     std::ofstream(ready).put('\n');
