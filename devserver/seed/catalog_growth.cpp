@@ -33,7 +33,7 @@ struct Stored {
 };
 
 struct NewPattern {
-  std::string id, code, zh, en, series, series_zh, series_en;
+  std::string id, slug, code, zh, en, series, series_zh, series_en;
   Stored preview, hd, original;
   std::string original_name;
 };
@@ -42,15 +42,19 @@ Stored store_blob(const store::BlobStore& blobs, const std::string& bytes, std::
   return {blobs.put(bytes), std::move(mime), static_cast<int64_t>(bytes.size())};
 }
 
+// Letters and digits stay, other ASCII becomes '-'; UTF-8 sequences are kept whole.
 std::string slug_of(const std::string& code) {
   std::string out;
-  for (char c : ascii_lower(code)) out += std::isalnum(static_cast<unsigned char>(c)) ? c : '-';
+  for (char c : ascii_lower(code)) {
+    auto u = static_cast<unsigned char>(c);
+    out += u >= 0x80 || std::isalnum(u) ? c : '-';
+  }
   return out;
 }
 
 void insert(store::CatalogStore& catalog, const NewPattern& p) {
   Json record{{"id", p.id},
-              {"slug", slug_of(p.code)},
+              {"slug", p.slug},
               {"code", p.code},
               {"name", {{"zh", p.zh}, {"en", p.en}}},
               {"series", p.series},
@@ -81,7 +85,7 @@ void insert(store::CatalogStore& catalog, const NewPattern& p) {
   std::string search = ascii_lower(p.code + " " + p.zh + " " + p.en + " " + p.series + " " +
                                    p.series_zh + " " + p.series_en);
   int64_t row =
-      catalog.insert_pattern({p.id, slug_of(p.code), p.series, search, record.dump(), false, "[]"});
+      catalog.insert_pattern({p.id, p.slug, p.series, search, record.dump(), false, "[]"});
   for (auto* b : {&p.preview, &p.hd, &p.original})
     catalog.add_blob({b->sha, b->mime, b->bytes, ""});
   catalog.add_pattern_asset(row, "preview", 0, p.preview.sha, "");
@@ -108,6 +112,7 @@ size_t grow_catalog(store::Database& db, const store::BlobStore& blobs, size_t c
     auto& p = made[i];
     p.id = "material-" + sha256_hex("talvero-grown/" + g.code).substr(0, 24);
     p.code = g.code;
+    p.slug = slug_of(p.code);
     p.zh = g.zh;
     p.en = g.en;
     p.series = kGrownSeries;
@@ -178,6 +183,12 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
       out.push_back(o);
       continue;
     }
+    // The same file name in another series, or one that differs only in punctuation, would
+    // give a slug that is already taken.
+    p.slug = slug_of(p.code);
+    if (catalog.slug_taken(p.slug) ||
+        std::any_of(made.begin(), made.end(), [&](auto& m) { return m.slug == p.slug; }))
+      p.slug += "-" + p.id.substr(p.id.size() - 6);
     p.zh = p.en = p.code;
     p.series = key;
     p.series_zh = series.empty() ? std::string(kImportedSeriesZh) : key;

@@ -101,6 +101,10 @@ std::optional<bool> CatalogStore::hidden(const std::string& public_id) {
   return s.i64(0) != 0;
 }
 
+bool CatalogStore::slug_taken(const std::string& slug) {
+  return db_.conn().prepare("SELECT 1 FROM patterns WHERE slug = ?1").bind(1, slug).step();
+}
+
 std::vector<SteelRow> CatalogStore::steel_reference() {
   auto s = db_.conn().prepare(
       "SELECT public_id, steel_matched, steel_options FROM patterns WHERE hidden = 0 ORDER BY id");

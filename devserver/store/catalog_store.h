@@ -69,6 +69,7 @@ class CatalogStore {
   std::optional<PatternRef> visible(const std::string& public_id);
   // Whether a pattern is hidden; nullopt when there is no such pattern.
   std::optional<bool> hidden(const std::string& public_id);
+  bool slug_taken(const std::string& slug);
   std::vector<SteelRow> steel_reference();
   std::optional<BlobRef> pattern_asset(const std::string& public_id, const std::string& kind,
                                        int64_t n);

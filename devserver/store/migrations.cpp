@@ -201,8 +201,13 @@ constexpr const char* kMigration5 = R"SQL(
 CREATE INDEX notifications_read ON notifications(customer_id, read);
 )SQL";
 
-constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3, kMigration4,
-                                    kMigration5};
+// Staff find a pattern by its slug, and an import looks up whether a slug is taken.
+constexpr const char* kMigration6 = R"SQL(
+CREATE INDEX patterns_slug ON patterns(slug);
+)SQL";
+
+constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3,
+                                    kMigration4, kMigration5, kMigration6};
 
 }  // namespace
 

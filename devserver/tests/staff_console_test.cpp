@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <utility>
 
@@ -133,6 +134,19 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
       << out_.str();
   items = http_.get("/catalog/library?series=TEST").json()["items"];
   ASSERT_EQ(items.size(), 2u);
+
+  // The same file names under another series still give each pattern a slug of its own.
+  put("大理石.png", png);
+  ASSERT_EQ(run({"import-patterns", dir.string(), "--series", "OTHER"}), 0) << err_.str();
+  std::map<std::string, std::string> slugs;
+  items = http_.get("/catalog/library?series=OTHER").json()["items"];
+  for (auto& i : items) slugs[i["code"]] = i["slug"];
+  ASSERT_EQ(slugs.size(), 4u);
+  EXPECT_EQ(slugs["大理石"], "大理石");
+  EXPECT_EQ(slugs["TV-IM-01"].substr(0, 9), "tv-im-01-");
+  EXPECT_EQ(slugs["TV-IM-01"].size(), 15u);
+  ASSERT_EQ(run({"hide-pattern", "tv-im-02"}), 0);
+  EXPECT_EQ(http_.get("/catalog/library?series=OTHER").json()["items"].size(), 4u);
 }
 
 TEST_F(StaffConsole, UsageErrorsExitTwo) {
