@@ -1,5 +1,4 @@
 // talvero-core-dev: the local development core API (serve) and its staff console (staff).
-#include <malloc.h>
 #include <signal.h>
 #include <sodium.h>
 #include <sys/resource.h>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "core/memory.h"
 #include "http/server.h"
 #include "staff/console.h"
 #include "store/db.h"
@@ -106,18 +106,6 @@ void raise_open_file_limit() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
-// Answers are made on a worker thread and freed on a network thread. With glibc's default trim
-// threshold nearly every such free gave the worker's heap back with madvise, whose TLB
-// shootdowns cost more than the request itself (the library answer ran at a third of the rate).
-// Setting it also stops glibc from raising its mmap threshold as large blocks come and go, so
-// that is set too, to the most glibc would raise it to: otherwise every image buffer of a visual
-// search above 128 KiB was mapped and unmapped again, and its page faults took half the search.
-// The staff console describes pictures for the index the same way and needs it as much.
-void keep_freed_memory() {
-  mallopt(M_TRIM_THRESHOLD, 64 << 20);
-  mallopt(M_MMAP_THRESHOLD, 32 << 20);
-}
-
 int serve(const Args& args) {
   if (!args.rest.empty()) {
     std::cerr << kUsage;
@@ -125,7 +113,7 @@ int serve(const Args& args) {
   }
   StopSignals signals;
   raise_open_file_limit();
-  keep_freed_memory();
+  talvero::keep_freed_memory();
   std::filesystem::create_directories(args.data_dir);
   auto lock = talvero::store::DirectoryLock::acquire(args.data_dir);
   if (!lock) {
@@ -152,7 +140,7 @@ int staff(const Args& args) {
     std::cout << talvero::staff::usage();
     return args.rest.empty() ? 2 : 0;
   }
-  keep_freed_memory();
+  talvero::keep_freed_memory();
   App app(AppOptions{args.data_dir, {}, {}, {}});
   return talvero::staff::run_command(app, args.rest, std::cout, std::cerr);
 }

@@ -14,6 +14,7 @@
 #include <unordered_map>
 
 #include "core/files.h"
+#include "core/memory.h"
 #include "core/parallel.h"
 #include "core/texts.h"
 #include "store/recognition_store.h"
@@ -240,6 +241,7 @@ class RecognitionService::Impl {
       }
       lock.lock();
       refreshing_ = false;
+      released_ = false;
       if (built) current_ = built;
       indexed_.notify_all();
       if (first) {
@@ -255,10 +257,21 @@ class RecognitionService::Impl {
       std::shared_ptr<Job> job;
       {
         std::unique_lock lock(m_);
-        jobs_ready_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+        bool woken = jobs_ready_.wait_for(lock, options_.release_after,
+                                          [&] { return stopping_ || !jobs_.empty(); });
         if (stopping_) return;
+        if (!woken) {
+          // Quiet for a while: what the last searches freed is of no use until the next burst.
+          if (busy_ == 0 && !refreshing_ && !released_) {
+            released_ = true;
+            lock.unlock();
+            release_freed_memory();
+          }
+          continue;
+        }
         job = jobs_.front();
         jobs_.pop_front();
+        ++busy_;
       }
       recognition::SearchResult result;
       if (job->abandoned || Clock::now() > job->deadline) {
@@ -274,6 +287,8 @@ class RecognitionService::Impl {
       }
       job->result.set_value(std::move(result));
       std::lock_guard lock(m_);
+      --busy_;
+      released_ = false;
       if (--per_client_[job->client] == 0) per_client_.erase(job->client);
     }
   }
@@ -403,7 +418,8 @@ class RecognitionService::Impl {
   std::condition_variable changed_, indexed_, jobs_ready_;
   std::shared_ptr<const Snapshot> current_;
   int64_t seen_version_ = -1;
-  bool refresh_wanted_ = false, refreshing_ = false, stopping_ = false;
+  bool refresh_wanted_ = false, refreshing_ = false, stopping_ = false, released_ = false;
+  size_t busy_ = 0;  // workers running a search
   std::thread refresher_;
   std::vector<std::thread> workers_;
   std::deque<std::shared_ptr<Job>> jobs_;

@@ -1,7 +1,8 @@
 // Visual search over the visible catalogue: keeps the engine's index in step with the catalogue
 // (built in the background, answered from the previous index meanwhile), runs searches on its
-// own bounded workers with a per-client queue and a deadline, and turns the engine's pictures
-// back into records, with the records that share a picture as variants.
+// own bounded workers with a per-client queue and a deadline, turns the engine's pictures back
+// into records, with the records that share a picture as variants, and gives the memory that
+// searches freed back to the system once they stop.
 #pragma once
 
 #include <chrono>
@@ -24,6 +25,8 @@ struct RecognitionOptions {
   std::chrono::milliseconds deadline{30000};
   // A first status or search waits this long for the first index instead of refusing.
   std::chrono::milliseconds first_index_wait{3000};
+  // Memory that searches and index builds freed is given back after this long without either.
+  std::chrono::milliseconds release_after{60000};
 };
 
 struct MaterialRef {

@@ -1,6 +1,7 @@
 // Visual search over HTTP: the status probe, the search answer checked against every rule the
 // client applies to it, the refusals, the per-client queue and deadline, and the index kept in
-// step with the catalogue and across restarts.
+// step with the catalogue and across restarts; memory that searches freed is given back once they
+// stop.
 #include <gtest/gtest.h>
 
 #include <fstream>
@@ -9,6 +10,8 @@
 #include <opencv2/imgproc.hpp>
 #include <regex>
 #include <thread>
+
+#include <unistd.h>
 
 #include "app/app_parts.h"
 #include "core/base64.h"
@@ -229,6 +232,56 @@ TEST_F(RecognitionRoutesTest, QueuesPerClientAndKeepsADeadline) {
   EXPECT_EQ(third.failure().status, 429);
   EXPECT_EQ(first.get().failure().status, 504);
   EXPECT_EQ(second.get().failure().status, 504);
+}
+
+#ifdef __SANITIZE_ADDRESS__
+constexpr bool kSanitizedAllocator = true;  // which keeps freed memory its own way
+#else
+constexpr bool kSanitizedAllocator = false;
+#endif
+
+size_t resident_bytes() {
+  std::ifstream statm("/proc/self/statm");
+  size_t pages = 0, resident = 0;
+  statm >> pages >> resident;
+  return resident * size_t(sysconf(_SC_PAGESIZE));
+}
+
+TEST_F(RecognitionRoutesTest, GivesFreedMemoryBackWhenQuiet) {
+  service::RecognitionService quick(
+      server_->app().db(), server_->app().blobs(),
+      {.workers = 2, .release_after = std::chrono::milliseconds(300)});
+  quick.refresh();
+  // A photo of phone size, so that each search frees tens of megabytes.
+  std::string picture = picture_of("TV-ST-301");
+  auto small =
+      cv::imdecode(cv::Mat(1, int(picture.size()), CV_8U, picture.data()), cv::IMREAD_COLOR);
+  cv::Mat big;
+  cv::resize(small, big, cv::Size(2400, 1800));
+  std::vector<uchar> jpeg;
+  cv::imencode(".jpg", big, jpeg);
+  auto search = [&](const std::string& client) {
+    auto r = quick.search(
+        {"image/jpeg", std::string(jpeg.begin(), jpeg.end()), recognition::Mode::kAuto, {}},
+        client);
+    ASSERT_TRUE(r);
+    ASSERT_FALSE(r->regions.empty());
+    ASSERT_FALSE(r->regions[0].candidates.empty());
+    EXPECT_EQ(r->regions[0].candidates[0].ref.id, seed::pattern_id_of("TV-ST-301"));
+  };
+  for (int i = 0; i < 3; ++i) {
+    auto other = std::async(std::launch::async, [&] { search("b"); });
+    search("a");
+    other.get();
+  }
+  size_t busy = resident_bytes();
+  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+  size_t quiet = resident_bytes();
+  // Hundreds of megabytes are given back on this machine (600 -> 280 MiB on two cores).
+  if (!kSanitizedAllocator) {
+    EXPECT_LT(quiet + (100 << 20), busy) << busy / 1048576 << " -> " << quiet / 1048576 << " MiB";
+  }
+  search("a");  // and searches go on as before
 }
 
 TEST(RecognitionIndexTest, FollowsTheCatalogueAndSurvivesARestart) {
