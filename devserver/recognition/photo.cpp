@@ -83,15 +83,27 @@ std::variant<Decoded, PhotoError> decode_webp(std::string_view bytes, int wanted
     config.options.scaled_width = out_w;
     config.options.scaled_height = out_h;
   }
-  cv::Mat bgr(out_h, out_w, CV_8UC3);
-  config.output.colorspace = MODE_BGR;
+  bool alpha = config.input.has_alpha;
+  cv::Mat out(out_h, out_w, alpha ? CV_8UC4 : CV_8UC3);
+  config.output.colorspace = alpha ? MODE_BGRA : MODE_BGR;
   config.output.is_external_memory = 1;
-  config.output.u.RGBA.rgba = bgr.data;
-  config.output.u.RGBA.stride = static_cast<int>(bgr.step);
-  config.output.u.RGBA.size = bgr.step * bgr.rows;
+  config.output.u.RGBA.rgba = out.data;
+  config.output.u.RGBA.stride = static_cast<int>(out.step);
+  config.output.u.RGBA.size = out.step * out.rows;
   bool ok = WebPDecode(data, bytes.size(), &config) == VP8_STATUS_OK;
   WebPFreeDecBuffer(&config.output);
   if (!ok) return PhotoError::kUndecodable;
+  if (!alpha) return Decoded{out};
+  // On white, as for a PNG: what lies under a transparent pixel is whatever the encoder kept.
+  cv::Mat bgr(out_h, out_w, CV_8UC3);
+  for (int y = 0; y < out_h; ++y) {
+    const auto* from = out.ptr<cv::Vec4b>(y);
+    auto* to = bgr.ptr<cv::Vec3b>(y);
+    for (int x = 0; x < out_w; ++x) {
+      int a = from[x][3];
+      for (int c = 0; c < 3; ++c) to[x][c] = uchar((from[x][c] * a + 255 * (255 - a) + 127) / 255);
+    }
+  }
   return Decoded{bgr};
 }
 

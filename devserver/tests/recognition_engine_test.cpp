@@ -228,5 +228,31 @@ TEST(PhotoDecoding, RefusesBombsByHeaderAndGarbage) {
   EXPECT_NEAR(picture->rgb[1], 200, 3);
 }
 
+// A WebP is read at the size asked for, and its transparent parts show on white as a PNG's do.
+TEST(PhotoDecoding, ReadsWebPAtReducedSizeOnWhite) {
+  cv::Mat bgra(1200, 1600, CV_8UC4, cv::Scalar(30, 60, 200, 255));
+  bgra(cv::Rect(0, 0, 800, 1200)).setTo(cv::Scalar(0, 0, 0, 0));
+  std::vector<uchar> webp;
+  ASSERT_TRUE(cv::imencode(".webp", bgra, webp, {cv::IMWRITE_WEBP_QUALITY, 101}));
+  std::string bytes(webp.begin(), webp.end());
+  auto decoded = decode_picture(bytes, 400);
+  auto* picture = std::get_if<DecodedPicture>(&decoded);
+  ASSERT_TRUE(picture);
+  ASSERT_EQ(picture->width, 400);
+  ASSERT_EQ(picture->height, 300);
+  auto rgb_at = [&](int x, int y) {
+    const uint8_t* p = &picture->rgb[(size_t(y) * picture->width + x) * 3];
+    return std::array<int, 3>{p[0], p[1], p[2]};
+  };
+  EXPECT_EQ(rgb_at(100, 150), (std::array<int, 3>{255, 255, 255}));
+  auto opaque = rgb_at(300, 150);
+  EXPECT_NEAR(opaque[0], 200, 3);
+  EXPECT_NEAR(opaque[2], 30, 3);
+  EXPECT_EQ(search(CatalogueIndex(nullptr, 0, nullptr, nullptr),
+                   {bytes.substr(0, bytes.size() / 2), Mode::kWhole, {}})
+                .error,
+            PhotoError::kUndecodable);
+}
+
 }  // namespace
 }  // namespace talvero::recognition
