@@ -310,7 +310,8 @@ int search(App& app, const std::vector<std::string>& a, std::ostream& out, std::
                                     : "")
           << "\n";
   }
-  out << answer->regions.size() << " regions in " << answer->elapsed_ms << " ms\n";
+  out << answer->regions.size() << (answer->regions.size() == 1 ? " region in " : " regions in ")
+      << answer->elapsed_ms << " ms\n";
   return 0;
 }
 
@@ -362,7 +363,14 @@ int run_command(App& app, const std::vector<std::string>& args, std::ostream& ou
     err << usage();
     return 2;
   }
-  return it->second.run(app, std::vector<std::string>(args.begin() + 1, args.end()), out, err);
+  std::vector<std::string> rest(args.begin() + 1, args.end());
+  // A mistyped option would otherwise be dropped: an import under the default series, say.
+  for (auto& [key, value] : parse(rest).options)
+    if (it->second.synopsis.find("[--" + key + " ") == std::string::npos) {
+      err << "unknown option --" << key << "\nusage: " << it->second.synopsis << "\n";
+      return 2;
+    }
+  return it->second.run(app, rest, out, err);
 }
 
 }  // namespace talvero::staff

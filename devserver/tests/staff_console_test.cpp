@@ -155,6 +155,11 @@ TEST_F(StaffConsole, UsageErrorsExitTwo) {
   EXPECT_EQ(run({"revoke-tokens"}), 2);
   EXPECT_NE(err_.str().find("usage:"), std::string::npos);
   EXPECT_EQ(run({"hide-pattern", "nope"}), 1);
+  // A mistyped option is refused before anything is done, not dropped.
+  EXPECT_EQ(run({"import-patterns", server_.dir().string(), "--serie", "TEST"}), 2);
+  EXPECT_EQ(err_.str(), "unknown option --serie\nusage: import-patterns <folder> [--series KEY]\n");
+  EXPECT_EQ(out_.str(), "");
+  EXPECT_EQ(run({"reply", "13844440000", "hello", "--pin", "1234"}), 2);
 }
 
 }  // namespace
