@@ -154,8 +154,10 @@ std::vector<ImportOutcome> import_patterns(store::Database& db, const store::Blo
       out.push_back(o);
       continue;
     }
-    if (std::any_of(made.begin(), made.end(), [&](auto& m) { return m.id == p.id; })) {
-      o.note = "already imported";
+    // a.jpg and a.png both make pattern "a": the first one decoded is kept.
+    if (auto same = std::find_if(made.begin(), made.end(), [&](auto& m) { return m.id == p.id; });
+        same != made.end()) {
+      o.note = "same code as " + same->original_name;
       out.push_back(o);
       continue;
     }

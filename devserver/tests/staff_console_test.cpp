@@ -80,7 +80,7 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
               {Family::kTravertine, 12, {0.86f, 0.8f, 0.7f}, {0.5f, 0.42f, 0.32f}, 9, 0}, 360, 480),
           90));
   // A JPEG whose header claims 20000 x 20000 pixels, one cut short, a file that only has a
-  // picture's name, and a file that is not a picture at all.
+  // picture's name, a file that is not a picture at all, and a second file of one code.
   std::string bomb = seed::encode_jpeg(seed::Image(8, 8), 90);
   size_t sof = bomb.find("\xFF\xC0");
   ASSERT_NE(sof, std::string::npos);
@@ -89,10 +89,12 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
   put("bomb.jpg", bomb);
   put("cut-short.jpg", jpeg.substr(0, jpeg.size() * 2 / 3));
   put("broken.webp", "not a picture");
+  put("TV-IM-02.png", png);
   put("notes.txt", "left alone");
 
   ASSERT_EQ(run({"import-patterns", dir.string(), "--series", "TEST"}), 0);
   EXPECT_EQ(err_.str(),
+            "TV-IM-02.png: skipped, same code as TV-IM-02.jpg\n"
             "bomb.jpg: skipped, more than 50000000 pixels\n"
             "broken.webp: skipped, not a picture that can be decoded\n"
             "cut-short.jpg: skipped, damaged or cut short, only part of it can be decoded\n");
