@@ -195,8 +195,8 @@ class RecognitionService::Impl {
     return answer;
   }
 
-  size_t refresh() {
-    auto snapshot = build(std::thread::hardware_concurrency());
+  size_t refresh(const RecognitionService::Progress& progress) {
+    auto snapshot = build(std::thread::hardware_concurrency(), progress);
     std::lock_guard lock(m_);
     seen_version_ = snapshot->version;
     current_ = snapshot;
@@ -235,7 +235,7 @@ class RecognitionService::Impl {
       // The first index may use every core; later ones leave one for searches.
       std::shared_ptr<const Snapshot> built;
       try {
-        built = build(first ? std::thread::hardware_concurrency() : 1);
+        built = build(first ? std::thread::hardware_concurrency() : 1, {});
       } catch (const std::exception& e) {
         std::fprintf(stderr, "talvero-core-dev: recognition index failed: %s\n", e.what());
       }
@@ -295,7 +295,8 @@ class RecognitionService::Impl {
 
   // Describes the pictures that have no description yet, keeps the vocabulary fit for the
   // catalogue's size, and builds the index from the stored summaries.
-  std::shared_ptr<const Snapshot> build(unsigned threads) {
+  std::shared_ptr<const Snapshot> build(unsigned threads,
+                                        const RecognitionService::Progress& progress) {
     store::RecognitionStore store(db_);
     auto snapshot = std::make_shared<Snapshot>();
     snapshot->version = store.catalog_version();
@@ -304,7 +305,7 @@ class RecognitionService::Impl {
     std::set<std::string> seen;
     for (auto& r : records)
       if (seen.insert(r.picture).second) pictures.push_back(r.picture);
-    describe_missing(store, pictures, threads);
+    describe_missing(store, pictures, threads, progress);
 
     auto row = store.vocabulary();
     std::shared_ptr<const Vocabulary> vocabulary = row ? Vocabulary::load(row->body) : nullptr;
@@ -378,7 +379,7 @@ class RecognitionService::Impl {
   }
 
   void describe_missing(store::RecognitionStore& store, const std::vector<std::string>& pictures,
-                        unsigned threads) {
+                        unsigned threads, const RecognitionService::Progress& progress) {
     auto done = store.described(recognition::kDescriptionTag);
     std::set<std::string> described(done.begin(), done.end());
     std::vector<std::string> missing;
@@ -401,6 +402,7 @@ class RecognitionService::Impl {
           for (size_t k = i; k < std::min(to, i + kWriteBatch); ++k)
             store.put_description(missing[k], out[k - from]);
         });
+      if (progress) progress(to, missing.size());
     }
   }
 
@@ -439,8 +441,8 @@ Result<RecognitionAnswer> RecognitionService::search(SearchInput input, const st
   return impl_->search(std::move(input), client);
 }
 
-size_t RecognitionService::refresh() {
-  return impl_->refresh();
+size_t RecognitionService::refresh(const Progress& progress) {
+  return impl_->refresh(progress);
 }
 
 }  // namespace talvero::service

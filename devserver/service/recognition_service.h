@@ -6,6 +6,7 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -64,8 +65,10 @@ class RecognitionService {
   RecognitionStatus status();
   // `client` keys the per-client queue (the bearer token, or one key for guests).
   Result<RecognitionAnswer> search(SearchInput input, const std::string& client);
+  // Called as pictures new to the index are described: how many are done, of how many.
+  using Progress = std::function<void(size_t done, size_t total)>;
   // Brings the index up to date on the calling thread; the number of indexed records.
-  size_t refresh();
+  size_t refresh(const Progress& progress = {});
 
  private:
   class Impl;

@@ -263,6 +263,15 @@ int grow(App& app, const std::vector<std::string>& a, std::ostream& out, std::os
   return 0;
 }
 
+// Brings the visual search index up to date, saying how far it is: describing pictures new to it
+// takes about 30 ms each, an hour for a catalogue grown by 100,000.
+size_t refresh_index(App& app, std::ostream& err) {
+  return app.parts().recognition.refresh([&](size_t done, size_t total) {
+    err << "described " << done << " of " << total << " new pictures for visual search"
+        << std::endl;
+  });
+}
+
 int import(App& app, const std::vector<std::string>& a, std::ostream& out, std::ostream& err) {
   auto p = parse(a);
   if (p.positional.size() != 1 || !std::filesystem::is_directory(p.positional[0])) {
@@ -277,7 +286,7 @@ int import(App& app, const std::vector<std::string>& a, std::ostream& out, std::
     else
       out << o.file << "\t" << o.id << "\n", ++added;
   }
-  size_t indexed = app.parts().recognition.refresh();
+  size_t indexed = refresh_index(app, err);
   out << "imported " << added << (added == 1 ? " pattern; " : " patterns; ") << indexed
       << (indexed == 1 ? " record" : " records") << " indexed for visual search\n";
   return 0;
@@ -297,7 +306,7 @@ int search(App& app, const std::vector<std::string>& a, std::ostream& out, std::
                              bytes,
                              mode == "auto" ? recognition::Mode::kAuto : recognition::Mode::kWhole,
                              {}};
-  app.parts().recognition.refresh();
+  refresh_index(app, err);
   auto answer = app.parts().recognition.search(std::move(input), "staff");
   if (report(answer, err)) return 1;
   for (size_t i = 0; i < answer->regions.size(); ++i) {

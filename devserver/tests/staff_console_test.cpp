@@ -5,6 +5,7 @@
 #include <sstream>
 #include <utility>
 
+#include "app/app_parts.h"
 #include "core/ids.h"
 #include "seed/codec.h"
 #include "seed/texgen.h"
@@ -92,12 +93,14 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
   put("TV-IM-02.png", png);
   put("notes.txt", "left alone");
 
+  server_.app().parts().recognition.refresh();  // the demo catalogue indexed beforehand
   ASSERT_EQ(run({"import-patterns", dir.string(), "--series", "TEST"}), 0);
   EXPECT_EQ(err_.str(),
             "TV-IM-02.png: skipped, same code as TV-IM-02.jpg\n"
             "bomb.jpg: skipped, more than 50000000 pixels\n"
             "broken.webp: skipped, not a picture that can be decoded\n"
-            "cut-short.jpg: skipped, damaged or cut short, only part of it can be decoded\n");
+            "cut-short.jpg: skipped, damaged or cut short, only part of it can be decoded\n"
+            "described 2 of 2 new pictures for visual search\n");
   EXPECT_NE(out_.str().find("TV-IM-01.png\tmaterial-"), std::string::npos);
   EXPECT_NE(out_.str().find("imported 2 patterns; 45 records indexed for visual search\n"),
             std::string::npos);
