@@ -152,7 +152,10 @@ class RecognitionService::Impl {
     auto job = std::make_shared<Job>();
     {
       std::lock_guard lock(m_);
-      if (per_client_[client] >= options_.per_client || jobs_.size() >= options_.queue)
+      // Looked up, not indexed: a refused client must not be left in the map with nothing.
+      auto mine = per_client_.find(client);
+      if ((mine != per_client_.end() && mine->second >= options_.per_client) ||
+          jobs_.size() >= options_.queue)
         return fail(429, text::kSearchBusy);
       ++per_client_[client];
       job->snapshot = snapshot;
@@ -262,7 +265,8 @@ class RecognitionService::Impl {
         if (stopping_) return;
         if (!woken) {
           // Quiet for a while: what the last searches freed is of no use until the next burst.
-          if (busy_ == 0 && !refreshing_ && !released_) {
+          // No client with a search running or waiting means none is running.
+          if (per_client_.empty() && !refreshing_ && !released_) {
             released_ = true;
             lock.unlock();
             release_freed_memory();
@@ -271,7 +275,6 @@ class RecognitionService::Impl {
         }
         job = jobs_.front();
         jobs_.pop_front();
-        ++busy_;
       }
       recognition::SearchResult result;
       if (job->abandoned || Clock::now() > job->deadline) {
@@ -287,7 +290,6 @@ class RecognitionService::Impl {
       }
       job->result.set_value(std::move(result));
       std::lock_guard lock(m_);
-      --busy_;
       released_ = false;
       if (--per_client_[job->client] == 0) per_client_.erase(job->client);
     }
@@ -421,11 +423,10 @@ class RecognitionService::Impl {
   std::shared_ptr<const Snapshot> current_;
   int64_t seen_version_ = -1;
   bool refresh_wanted_ = false, refreshing_ = false, stopping_ = false, released_ = false;
-  size_t busy_ = 0;  // workers running a search
   std::thread refresher_;
   std::vector<std::thread> workers_;
   std::deque<std::shared_ptr<Job>> jobs_;
-  std::map<std::string, size_t> per_client_;
+  std::map<std::string, size_t> per_client_;  // searches running or waiting; none, no entry
 };
 
 RecognitionService::RecognitionService(store::Database& db, const store::BlobStore& blobs,
