@@ -109,10 +109,6 @@ MaterialRef ref_of(const store::SearchableRecord& r) {
   return out;
 }
 
-std::string read_blob(const store::BlobStore& blobs, const std::string& sha) {
-  return read_file(blobs.path_of(sha)).value_or("");
-}
-
 }  // namespace
 
 class RecognitionService::Impl {
@@ -396,7 +392,9 @@ class RecognitionService::Impl {
       for_each_parallel(to - from, threads, [&](size_t i) {
         if (stopping()) return;
         // An unreadable picture is stored empty, so it is not tried again at every start.
-        out[i] = recognition::describe_picture(read_blob(blobs_, missing[from + i])).value_or("");
+        out[i] =
+            recognition::describe_picture(read_file(blobs_.path_of(missing[from + i])).value_or(""))
+                .value_or("");
       });
       if (stopping()) return;
       for (size_t i = from; i < to; i += kWriteBatch)

@@ -10,9 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <fstream>
-#include <sstream>
 #include <thread>
+
+#include "core/files.h"
 
 namespace talvero::test {
 
@@ -30,17 +30,6 @@ int free_port() {
   ::close(s);
   return ntohs(address.sin_port);
 }
-
-namespace {
-
-std::string file_text(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-}  // namespace
 
 CoreProcess::CoreProcess(int port, const fs::path& dir, bool without_override) {
   std::string stem = dir.string() + "." + std::to_string(port);
@@ -75,11 +64,11 @@ CoreProcess::~CoreProcess() {
 }
 
 std::string CoreProcess::out() const {
-  return file_text(out_);
+  return read_file(out_).value_or("");
 }
 
 std::string CoreProcess::err() const {
-  return file_text(err_);
+  return read_file(err_).value_or("");
 }
 
 bool CoreProcess::wait_ready(std::chrono::milliseconds limit) const {

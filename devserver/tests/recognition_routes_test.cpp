@@ -15,6 +15,7 @@
 
 #include "app/app_parts.h"
 #include "core/base64.h"
+#include "core/files.h"
 #include "recognition/engine.h"
 #include "seed/catalog_seeder.h"
 #include "store/catalog_store.h"
@@ -23,11 +24,6 @@
 
 namespace talvero::test {
 namespace {
-
-std::string read(const std::filesystem::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The client's reading of a material reference (all or nothing).
 void expect_reference(const Json& r) {
@@ -79,7 +75,7 @@ void expect_valid_answer(const Json& a) {
 std::string picture_of(App& app, std::string_view code) {
   auto id = seed::pattern_id_of(code);
   auto blob = store::CatalogStore(app.db()).pattern_asset(id, "hd", 0);
-  return read(app.blobs().path_of(blob->sha256));
+  return read_file(app.blobs().path_of(blob->sha256)).value_or("");
 }
 
 Json request(const std::string& photo, const std::string& mode = "whole") {
