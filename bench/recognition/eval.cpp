@@ -152,7 +152,7 @@ Engine build_engine(const Catalogue& c) {
   for_each_parallel(c.pictures.size(), kBuildThreads, [&](size_t i) {
     described[i] = recognition::describe_picture(c.pictures[i].bytes).value_or("");
   });
-  auto vocabulary = recognition::Vocabulary::train(described);
+  auto vocabulary = recognition::Vocabulary::train(described, described.size());
   std::vector<recognition::IndexEntry> entries(c.pictures.size());
   for_each_parallel(c.pictures.size(), kBuildThreads, [&](size_t i) {
     entries[i] = {c.pictures[i].key, vocabulary->summarize(described[i])};

@@ -53,8 +53,14 @@ inline constexpr std::string_view kDescriptionTag = "TRD5";
 class Vocabulary {
  public:
   ~Vocabulary();
-  // From described pictures; nullptr when they hold too few keypoints.
-  static std::shared_ptr<const Vocabulary> train(const std::vector<std::string>& descriptions);
+  // From described pictures sampled from a catalogue of `catalogue` pictures, whose size sets
+  // how finely its keypoints are listed; nullptr when they hold too few keypoints.
+  static std::shared_ptr<const Vocabulary> train(const std::vector<std::string>& sample,
+                                                 size_t catalogue);
+  // How many pictures of a catalogue of `pictures` to train a vocabulary for it from.
+  static size_t training_sample(size_t pictures);
+  // False once a catalogue has grown to merit twice the keypoint lists this one has.
+  bool fits(size_t pictures) const;
   static std::shared_ptr<const Vocabulary> load(std::string_view bytes);
   std::string save() const;
   // The compact summary (texture words and colour) that every search compares against.

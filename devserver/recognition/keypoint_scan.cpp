@@ -1,6 +1,9 @@
 #include "recognition/keypoint_scan.h"
 
+#include <faiss/IndexFlat.h>
 #include <faiss/utils/Heap.h>
+
+#include <algorithm>
 
 #include "recognition/summary.h"
 
@@ -25,17 +28,37 @@ void sum_scaled(float* __restrict out, const float* __restrict a, const float* _
 
 }  // namespace
 
-KeypointScan::KeypointScan(faiss::IndexIVFPQ& lists) : lists_(lists) {
-  if (lists.use_precomputed_table != 1) {
+KeypointScan::KeypointScan(faiss::IndexIVFPQ& lists, size_t kept_terms)
+    : lists_(lists), centroids_(dynamic_cast<const faiss::IndexFlat&>(*lists.quantizer).get_xb()) {
+  if (lists.nlist > kept_terms) {
+    lists.use_precomputed_table = -1;
+    lists.precomputed_table.resize(0);  // clear() only zeroes it
+  } else if (lists.use_precomputed_table != 1) {
     lists.use_precomputed_table = 1;
     lists.precompute_table();
   }
   transposed_.resize(kTable * kPartDims);
+  norms_.assign(kTable, 0.f);
   for (size_t m = 0; m < kParts; ++m)
     for (size_t c = 0; c < kCentroids; ++c)
-      for (size_t j = 0; j < kPartDims; ++j)
-        transposed_[(m * kPartDims + j) * kCentroids + c] =
-            lists.pq.centroids[(m * kCentroids + c) * kPartDims + j];
+      for (size_t j = 0; j < kPartDims; ++j) {
+        float v = lists.pq.centroids[(m * kCentroids + c) * kPartDims + j];
+        transposed_[(m * kPartDims + j) * kCentroids + c] = v;
+        norms_[m * kCentroids + c] += v * v;
+      }
+}
+
+const float* KeypointScan::list_term(faiss::Index::idx_t key, std::vector<float>& scratch) const {
+  if (lists_.use_precomputed_table == 1) return lists_.precomputed_table.data() + key * kTable;
+  // |r|² + 2<c, r> part by part, as FAISS precomputes it.
+  const float* c = centroids_ + key * 128;
+  std::copy(norms_.begin(), norms_.end(), scratch.begin());
+  for (size_t m = 0; m < kParts; ++m)
+    for (size_t j = 0; j < kPartDims; ++j)
+      add_scaled(scratch.data() + m * kCentroids,
+                 transposed_.data() + (m * kPartDims + j) * kCentroids, 2 * c[m * kPartDims + j],
+                 kCentroids);
+  return scratch.data();
 }
 
 void KeypointScan::search(size_t n, const float* rows, size_t k, float* distances,
@@ -45,7 +68,7 @@ void KeypointScan::search(size_t n, const float* rows, size_t k, float* distance
   std::vector<faiss::Index::idx_t> keys(n * probes);
   lists_.quantizer->search(static_cast<faiss::Index::idx_t>(n), rows,
                            static_cast<faiss::Index::idx_t>(probes), coarse.data(), keys.data());
-  std::vector<float> products(kTable), table(kTable);
+  std::vector<float> products(kTable), table(kTable), term(kTable);
   for (size_t i = 0; i < n; ++i) {
     const float* x = rows + i * 128;
     // The row's inner product with every centroid of each of its parts.
@@ -64,9 +87,8 @@ void KeypointScan::search(size_t n, const float* rows, size_t k, float* distance
       if (key < 0) continue;
       const size_t size = lists_.invlists->list_size(key);
       if (size == 0) continue;
-      // |x - c - r|² = |x - c|² + (|r|² + 2<c, r>) - 2<x, r>, the middle term stored per list.
-      sum_scaled(table.data(), lists_.precomputed_table.data() + key * kTable, products.data(),
-                 -2.f, kTable);
+      // |x - c - r|² = |x - c|² + (|r|² + 2<c, r>) - 2<x, r>, the middle term the list's own.
+      sum_scaled(table.data(), list_term(key, term), products.data(), -2.f, kTable);
       faiss::InvertedLists::ScopedCodes codes(lists_.invlists, key);
       faiss::InvertedLists::ScopedIds ids(lists_.invlists, key);
       const uint8_t* code = codes.get();

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <numeric>
 #include <opencv2/core.hpp>
 
 #include "recognition/blas_threads.h"
@@ -16,12 +17,24 @@ namespace {
 
 using Impl = Vocabulary::Impl;
 
-constexpr char kVocabularyMagic[4] = {'T', 'R', 'V', '2'};
+// A vocabulary of another version is not read, and is trained again (TRV2 capped the keypoint
+// lists at 1,024 however large the catalogue).
+constexpr char kVocabularyMagic[4] = {'T', 'R', 'V', '3'};
 constexpr char kSummaryMagic[4] = {'T', 'R', 'S', '3'};
 constexpr int kMaxTrainingRows = 60000;
-// Enough training keypoints per list for k-means to place them; at most this many lists.
+// A small catalogue gets as many keypoint lists as its sample has training keypoints for, up to
+// kSampledLists; a large one a list per kCodesPerList of its keypoints, up to kMaxLists. The
+// codes scanned per region keypoint are what a search's cost grows with at scale.
 constexpr int kRowsPerList = 64;
-constexpr int kMaxLists = 1024;
+constexpr int kSampledLists = 1024;
+constexpr size_t kCodesPerList = 2048;
+constexpr size_t kMaxLists = 8192;
+// Keypoints that k-means places each list from (FAISS samples down to this many per list).
+constexpr int kListRows = 32;
+
+size_t lists_for(size_t pictures) {
+  return std::clamp<size_t>(pictures * detail::kPictureKeypoints / kCodesPerList, 1, kMaxLists);
+}
 
 void put_mat(std::string& out, const cv::Mat& m) {
   cv::Mat c = m.isContinuous() ? m : m.clone();
@@ -72,21 +85,34 @@ cv::Mat Impl::vlad(const cv::Mat& descriptors) const {
 Vocabulary::Vocabulary(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
 Vocabulary::~Vocabulary() = default;
 
-std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::string>& descriptions) {
+std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::string>& sample,
+                                                    size_t catalogue) {
   detail::keep_blas_on_calling_threads();
-  std::vector<cv::Mat> parts;
-  int total = 0;
-  for (auto& bytes : descriptions)
-    if (auto d = detail::deserialize(bytes); d && !d->descriptors.empty()) {
-      parts.push_back(d->descriptors);
-      total += d->descriptors.rows;
-    }
+  std::vector<int> rows;
+  for (auto& bytes : sample) {
+    auto d = detail::deserialize(bytes);
+    rows.push_back(d ? d->descriptors.rows : 0);
+  }
+  int total = std::accumulate(rows.begin(), rows.end(), 0);
   if (total < Impl::kWords * 40) return nullptr;
-  // An even sample across pictures keeps training time bounded in a large catalogue.
+  // Even samples across pictures keep training time and memory bounded in a large catalogue:
+  // one for the texture words, and for the keypoint lists the same or, when the catalogue
+  // merits more lists than it has rows for, a larger one.
   int step = std::max(1, total / kMaxTrainingRows);
-  cv::Mat data;
-  for (auto& p : parts)
-    for (int i = 0; i < p.rows; i += step) data.push_back(p.row(i));
+  int sampled = 0;
+  for (int n : rows) sampled += (n + step - 1) / step;
+  int lists = std::clamp(sampled / kRowsPerList, 1, kSampledLists);
+  lists = std::max(lists, int(std::min<size_t>(lists_for(catalogue), size_t(total) / 16)));
+  int list_step = std::clamp(total / (lists * kListRows), 1, step);
+  cv::Mat data, list_data;
+  for (size_t p = 0; p < sample.size(); ++p) {
+    if (rows[p] == 0) continue;
+    cv::Mat descriptors = detail::deserialize(sample[p])->descriptors;
+    for (int i = 0; i < descriptors.rows; i += step) data.push_back(descriptors.row(i));
+    if (list_step < step)
+      for (int i = 0; i < descriptors.rows; i += list_step) list_data.push_back(descriptors.row(i));
+  }
+  if (list_step == step) list_data = data;
   auto impl = std::make_unique<Impl>();
   cv::PCA pca(data, cv::noArray(), cv::PCA::DATA_AS_ROW, Impl::kDims);
   impl->mean = pca.mean.clone();
@@ -97,22 +123,31 @@ std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::strin
   cv::kmeans(projected, Impl::kWords, labels,
              cv::TermCriteria(cv::TermCriteria::MAX_ITER + cv::TermCriteria::EPS, 40, 1e-4), 2,
              cv::KMEANS_PP_CENTERS, impl->centres);
-  size_t lists = std::clamp(data.rows / kRowsPerList, 1, kMaxLists);
   auto* quantizer = new faiss::IndexFlatL2(128);
-  impl->keypoints =
-      std::make_unique<faiss::IndexIVFPQ>(quantizer, 128, lists, Impl::kCodeBytes, Impl::kCodeBits);
+  impl->keypoints = std::make_unique<faiss::IndexIVFPQ>(quantizer, 128, size_t(lists),
+                                                        Impl::kCodeBytes, Impl::kCodeBits);
   impl->keypoints->own_fields = true;
   // A sample of the sample is enough to place the lists and the codes, and keeps training to
-  // seconds on two cores.
+  // seconds on two cores for a small catalogue.
   impl->keypoints->cp.niter = 6;
-  impl->keypoints->cp.max_points_per_centroid = 32;
+  impl->keypoints->cp.max_points_per_centroid = kListRows;
   impl->keypoints->cp.min_points_per_centroid = 16;
   impl->keypoints->pq.cp.niter = 10;
   impl->keypoints->pq.cp.max_points_per_centroid = 64;
   // A small catalogue has fewer keypoints than k-means would like; its codes are still useful.
   impl->keypoints->pq.cp.min_points_per_centroid = 1;
-  impl->keypoints->train(data.rows, data.ptr<float>());
+  // These lists only file keypoints; the index's copy searches, and keeps what that needs.
+  impl->keypoints->use_precomputed_table = -1;
+  impl->keypoints->train(list_data.rows, list_data.ptr<float>());
   return std::make_shared<Vocabulary>(std::move(impl));
+}
+
+bool Vocabulary::fits(size_t pictures) const {
+  return 2 * impl_->keypoints->nlist > lists_for(pictures);
+}
+
+size_t Vocabulary::training_sample(size_t pictures) {
+  return std::max<size_t>(400, lists_for(pictures) * kListRows / detail::kPictureKeypoints * 2);
 }
 
 std::shared_ptr<const Vocabulary> Vocabulary::load(std::string_view in) {
@@ -134,6 +169,8 @@ std::shared_ptr<const Vocabulary> Vocabulary::load(std::string_view in) {
         lists->metric_type != faiss::METRIC_L2)
       return nullptr;
     index.release();
+    impl->keypoints->use_precomputed_table = -1;
+    impl->keypoints->precomputed_table.resize(0);  // clear() only zeroes it
   } catch (const std::exception&) {
     return nullptr;
   }

@@ -26,9 +26,9 @@ using Clock = std::chrono::steady_clock;
 using recognition::CatalogueIndex;
 using recognition::Vocabulary;
 
-// The vocabulary is trained again while the catalogue doubles, up to this many pictures.
+// The vocabulary is trained again while the catalogue doubles, up to this many pictures, and
+// after that when the catalogue merits more keypoint lists.
 constexpr int64_t kRetrainUntil = 2000;
-constexpr size_t kTrainingSample = 400;
 constexpr size_t kCachedDescriptions = 4096;
 constexpr size_t kMaxVariants = 250;
 constexpr size_t kWriteBatch = 32;
@@ -307,15 +307,17 @@ class RecognitionService::Impl {
 
     auto row = store.vocabulary();
     std::shared_ptr<const Vocabulary> vocabulary = row ? Vocabulary::load(row->body) : nullptr;
-    // One written by an earlier version cannot be read, and a growing catalogue outgrows the
-    // one trained on its first pictures: trained again.
-    if (!vocabulary || (row->trained_on < kRetrainUntil &&
-                        int64_t(pictures.size()) >= 2 * std::max<int64_t>(row->trained_on, 1))) {
+    // One written by an earlier version cannot be read, and a catalogue that has doubled
+    // outgrows the one trained on its first pictures and later its keypoint lists: trained
+    // again, every picture summarised anew.
+    if (!vocabulary || (int64_t(pictures.size()) >= 2 * std::max<int64_t>(row->trained_on, 1) &&
+                        (row->trained_on < kRetrainUntil || !vocabulary->fits(pictures.size())))) {
       std::vector<std::string> sample;
-      size_t step = std::max<size_t>(1, pictures.size() / kTrainingSample);
+      size_t step =
+          std::max<size_t>(1, pictures.size() / Vocabulary::training_sample(pictures.size()));
       for (size_t i = 0; i < pictures.size(); i += step)
         if (auto d = store.description(pictures[i]); d && !d->empty()) sample.push_back(*d);
-      if (auto trained = Vocabulary::train(sample)) {
+      if (auto trained = Vocabulary::train(sample, pictures.size())) {
         auto body = trained->save();
         auto trained_on = int64_t(pictures.size());
         int64_t id = db_.write([&] { return store.add_vocabulary(body, trained_on); });

@@ -90,7 +90,7 @@ std::unique_ptr<CatalogueIndex> index_of(
     descriptions[key] = std::make_shared<const std::string>(*d);
     all.push_back(*d);
   }
-  auto vocabulary = Vocabulary::train(all);
+  auto vocabulary = Vocabulary::train(all, all.size());
   EXPECT_TRUE(vocabulary);
   if (!vocabulary) return nullptr;
   std::vector<IndexEntry> entries;

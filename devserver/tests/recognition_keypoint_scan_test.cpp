@@ -64,12 +64,15 @@ TEST(KeypointScan, FindsWhatFaissFindsWithTheSameDistances) {
   auto& rng = fixture.rng;
   auto& lists = fixture.lists;
   auto& centres = fixture.centres;
-  KeypointScan scan(lists);
-
   auto queries = rows_near(centres, 300, rng);
-  // Ten neighbours, as the votes ask, and more than four lists hold: the rest are -1.
-  for (size_t k : {size_t{10}, size_t{600}}) {
-    SCOPED_TRACE(k);
+  // Each list's term kept, as for a small catalogue, or made as the list is scanned; ten
+  // neighbours, as the votes ask, and more than four lists hold: the rest are -1.
+  for (auto [kept_terms, k] : {std::pair{KeypointScan::kKeptTerms, size_t{10}},
+                               {KeypointScan::kKeptTerms, size_t{600}},
+                               {size_t{0}, size_t{10}}}) {
+    SCOPED_TRACE(testing::Message() << kept_terms << " kept, k " << k);
+    KeypointScan scan(lists, kept_terms);
+    EXPECT_EQ(lists.precomputed_table.size() > 0, kept_terms > 0);
     std::vector<float> want_d(300 * k), got_d(300 * k);
     std::vector<Idx> want_l(300 * k), got_l(300 * k);
     lists.search(300, queries.data(), Idx(k), want_d.data(), want_l.data());
