@@ -332,6 +332,7 @@ class RecognitionService::Impl {
     }
     // A batch at a time, each starting after the last picture of the one before, summarised
     // before its transaction so that other writers do not wait for the work.
+    size_t to_summarise = progress ? store.count_without_summary(row->id) : 0, summarised = 0;
     for (auto stale = store.descriptions_without_summary(row->id, "", kWriteBatch); !stale.empty();
          stale = store.descriptions_without_summary(row->id, stale.back().sha256, kWriteBatch)) {
       std::vector<std::string> summaries(stale.size());
@@ -341,6 +342,10 @@ class RecognitionService::Impl {
         for (size_t i = 0; i < stale.size(); ++i)
           store.put_summary(stale[i].sha256, summaries[i], row->id);
       });
+      summarised += stale.size();
+      to_summarise = std::max(to_summarise, summarised);  // pictures added meanwhile
+      if (progress && (summarised % kDescribeChunk == 0 || summarised == to_summarise))
+        progress(RecognitionService::Step::kSummarising, summarised, to_summarise);
     }
     // Summaries are read a page at a time as the index takes them, in key order: at 100,000
     // pictures they are about 750 MB, as much again as the index itself.
@@ -404,7 +409,7 @@ class RecognitionService::Impl {
           for (size_t k = i; k < std::min(to, i + kWriteBatch); ++k)
             store.put_description(missing[k], out[k - from]);
         });
-      if (progress) progress(to, missing.size());
+      if (progress) progress(RecognitionService::Step::kDescribing, to, missing.size());
     }
   }
 

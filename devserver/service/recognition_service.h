@@ -65,8 +65,11 @@ class RecognitionService {
   RecognitionStatus status();
   // `client` keys the per-client queue (the bearer token, or one key for guests).
   Result<RecognitionAnswer> search(SearchInput input, const std::string& client);
-  // Called as pictures new to the index are described: how many are done, of how many.
-  using Progress = std::function<void(size_t done, size_t total)>;
+  // The long steps of bringing the index up to date: describing the pictures new to it, and
+  // summarising pictures for its vocabulary (all of them when it was trained again).
+  enum class Step { kDescribing, kSummarising };
+  // Called as a step goes: how many pictures are done, of how many.
+  using Progress = std::function<void(Step step, size_t done, size_t total)>;
   // Brings the index up to date on the calling thread; the number of indexed records.
   size_t refresh(const Progress& progress = {});
 

@@ -264,10 +264,13 @@ int grow(App& app, const std::vector<std::string>& a, std::ostream& out, std::os
 }
 
 // Brings the visual search index up to date, saying how far it is: describing pictures new to it
-// takes about 30 ms each, an hour for a catalogue grown by 100,000.
+// takes about 30 ms each, an hour for a catalogue grown by 100,000, and a vocabulary trained
+// again has every picture summarised anew.
 size_t refresh_index(App& app, std::ostream& err) {
-  return app.parts().recognition.refresh([&](size_t done, size_t total) {
-    err << "described " << done << " of " << total << " new pictures for visual search"
+  using Step = service::RecognitionService::Step;
+  return app.parts().recognition.refresh([&](Step step, size_t done, size_t total) {
+    err << (step == Step::kDescribing ? "described " : "indexed ") << done << " of " << total
+        << (step == Step::kDescribing ? " new pictures" : " pictures") << " for visual search"
         << std::endl;
   });
 }

@@ -58,6 +58,13 @@ std::vector<PictureSummary> RecognitionStore::summaries(int64_t vocabulary,
   return out;
 }
 
+size_t RecognitionStore::count_without_summary(int64_t vocabulary) {
+  auto s = db_.conn().prepare("SELECT count(*) FROM recognition_pictures WHERE vocabulary != ?1");
+  s.bind(1, vocabulary);
+  s.step();
+  return size_t(s.i64(0));
+}
+
 std::vector<PictureSummary> RecognitionStore::descriptions_without_summary(int64_t vocabulary,
                                                                            const std::string& after,
                                                                            size_t limit) {

@@ -45,6 +45,8 @@ class RecognitionStore {
   std::vector<PictureSummary> summaries(int64_t vocabulary, const std::string& after, size_t limit);
   // At most `limit`, in key order after `after`: a large catalogue's descriptions do not fit in
   // memory together, and paging by key reads each row once.
+  // Pictures whose summary is not for this vocabulary.
+  size_t count_without_summary(int64_t vocabulary);
   std::vector<PictureSummary> descriptions_without_summary(int64_t vocabulary,
                                                            const std::string& after, size_t limit);
   void put_summary(const std::string& sha256, const std::string& summary, int64_t vocabulary);

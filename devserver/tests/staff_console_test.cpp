@@ -100,7 +100,8 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
             "bomb.jpg: skipped, more than 50000000 pixels\n"
             "broken.webp: skipped, not a picture that can be decoded\n"
             "cut-short.jpg: skipped, damaged or cut short, only part of it can be decoded\n"
-            "described 2 of 2 new pictures for visual search\n");
+            "described 2 of 2 new pictures for visual search\n"
+            "indexed 2 of 2 pictures for visual search\n");
   EXPECT_NE(out_.str().find("TV-IM-01.png\tmaterial-"), std::string::npos);
   EXPECT_NE(out_.str().find("imported 2 patterns; 45 records indexed for visual search\n"),
             std::string::npos);
