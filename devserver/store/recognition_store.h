@@ -43,10 +43,10 @@ class RecognitionStore {
   void put_description(const std::string& sha256, const std::string& description);
   // Summaries written with this vocabulary, at most `limit` in key order after `after`.
   std::vector<PictureSummary> summaries(int64_t vocabulary, const std::string& after, size_t limit);
-  // At most `limit`, in key order after `after`: a large catalogue's descriptions do not fit in
-  // memory together, and paging by key reads each row once.
   // Pictures whose summary is not for this vocabulary.
   size_t count_without_summary(int64_t vocabulary);
+  // At most `limit`, in key order after `after`: a large catalogue's descriptions do not fit in
+  // memory together, and paging by key reads each row once.
   std::vector<PictureSummary> descriptions_without_summary(int64_t vocabulary,
                                                            const std::string& after, size_t limit);
   void put_summary(const std::string& sha256, const std::string& summary, int64_t vocabulary);
