@@ -11,16 +11,11 @@ namespace talvero::recognition::detail {
 namespace {
 
 using Heap = faiss::CMax<float, faiss::Index::idx_t>;
-constexpr size_t kParts = Vocabulary::Impl::kCodeBytes;
-constexpr size_t kCentroids = size_t{1} << Vocabulary::Impl::kCodeBits;
-constexpr size_t kPartDims = 128 / kParts;
-constexpr size_t kTable = kParts * kCentroids;
+constexpr size_t kParts = CodeBook::kParts;
+constexpr size_t kCentroids = CodeBook::kCentroids;
+constexpr size_t kTable = CodeBook::kTable;
 
-// Plain loops over restricted pointers, which -O2 vectorises; inline in the scan, it does not.
-void add_scaled(float* __restrict out, const float* __restrict in, float f, size_t n) {
-  for (size_t s = 0; s < n; ++s) out[s] += f * in[s];
-}
-
+// A plain loop over restricted pointers, which -O2 vectorises; inline in the scan, it does not.
 void sum_scaled(float* __restrict out, const float* __restrict a, const float* __restrict b,
                 float f, size_t n) {
   for (size_t s = 0; s < n; ++s) out[s] = a[s] + f * b[s];
@@ -29,7 +24,9 @@ void sum_scaled(float* __restrict out, const float* __restrict a, const float* _
 }  // namespace
 
 KeypointScan::KeypointScan(faiss::IndexIVFPQ& lists, size_t kept_terms)
-    : lists_(lists), centroids_(dynamic_cast<const faiss::IndexFlat&>(*lists.quantizer).get_xb()) {
+    : lists_(lists),
+      centroids_(dynamic_cast<const faiss::IndexFlat&>(*lists.quantizer).get_xb()),
+      book_(lists.pq) {
   if (lists.nlist > kept_terms) {
     lists.use_precomputed_table = -1;
     lists.precomputed_table.resize(0);  // clear() only zeroes it
@@ -37,27 +34,14 @@ KeypointScan::KeypointScan(faiss::IndexIVFPQ& lists, size_t kept_terms)
     lists.use_precomputed_table = 1;
     lists.precompute_table();
   }
-  transposed_.resize(kTable * kPartDims);
-  norms_.assign(kTable, 0.f);
-  for (size_t m = 0; m < kParts; ++m)
-    for (size_t c = 0; c < kCentroids; ++c)
-      for (size_t j = 0; j < kPartDims; ++j) {
-        float v = lists.pq.centroids[(m * kCentroids + c) * kPartDims + j];
-        transposed_[(m * kPartDims + j) * kCentroids + c] = v;
-        norms_[m * kCentroids + c] += v * v;
-      }
 }
 
 const float* KeypointScan::list_term(faiss::Index::idx_t key, std::vector<float>& scratch) const {
   if (lists_.use_precomputed_table == 1) return lists_.precomputed_table.data() + key * kTable;
   // |r|² + 2<c, r> part by part, as FAISS precomputes it.
-  const float* c = centroids_ + key * 128;
-  std::copy(norms_.begin(), norms_.end(), scratch.begin());
-  for (size_t m = 0; m < kParts; ++m)
-    for (size_t j = 0; j < kPartDims; ++j)
-      add_scaled(scratch.data() + m * kCentroids,
-                 transposed_.data() + (m * kPartDims + j) * kCentroids, 2 * c[m * kPartDims + j],
-                 kCentroids);
+  book_.products(centroids_ + key * 128, scratch.data());
+  const auto& norms = book_.norms();
+  for (size_t t = 0; t < kTable; ++t) scratch[t] = norms[t] + 2 * scratch[t];
   return scratch.data();
 }
 
@@ -71,14 +55,7 @@ void KeypointScan::search(size_t n, const float* rows, size_t k, float* distance
   std::vector<float> products(kTable), table(kTable), term(kTable);
   for (size_t i = 0; i < n; ++i) {
     const float* x = rows + i * 128;
-    // The row's inner product with every centroid of each of its parts.
-    for (size_t m = 0; m < kParts; ++m) {
-      float* out = products.data() + m * kCentroids;
-      std::fill(out, out + kCentroids, 0.f);
-      for (size_t j = 0; j < kPartDims; ++j)
-        add_scaled(out, transposed_.data() + (m * kPartDims + j) * kCentroids, x[m * kPartDims + j],
-                   kCentroids);
-    }
+    book_.products(x, products.data());  // the row's with every centroid of each of its parts
     float* dist = distances + i * k;
     faiss::Index::idx_t* label = labels + i * k;
     faiss::heap_heapify<Heap>(k, dist, label);

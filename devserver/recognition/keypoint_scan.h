@@ -12,6 +12,8 @@
 
 #include <vector>
 
+#include "recognition/code_book.h"
+
 namespace talvero::recognition::detail {
 
 class KeypointScan {
@@ -36,9 +38,8 @@ class KeypointScan {
   const float* list_term(faiss::Index::idx_t key, std::vector<float>& scratch) const;
 
   const faiss::IndexIVFPQ& lists_;
-  const float* centroids_;         // the lists' own, 128 floats each
-  std::vector<float> transposed_;  // code centroids as [part][component][centroid]
-  std::vector<float> norms_;       // their squared lengths as [part][centroid]
+  const float* centroids_;  // the lists' own, 128 floats each
+  CodeBook book_;
 };
 
 }  // namespace talvero::recognition::detail

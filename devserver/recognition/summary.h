@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 
+#include "recognition/code_book.h"
 #include "recognition/engine.h"
 #include "recognition/features.h"
 
@@ -24,6 +25,7 @@ struct Vocabulary::Impl {
   // RootSIFT listed by a coarse quantiser and product-quantised: trained, holding no vectors.
   // The catalogue's keypoints are filed in a copy of it and vote for their pictures.
   std::unique_ptr<faiss::IndexIVFPQ> keypoints;
+  std::optional<detail::CodeBook> codes;  // encodes keypoints for `keypoints`
 
   static constexpr int kDims = 64;
   static constexpr int kWords = 16;

@@ -32,6 +32,9 @@ constexpr size_t kMaxLists = 8192;
 // Keypoints that k-means places each list from (FAISS samples down to this many per list).
 constexpr int kListRows = 32;
 
+static_assert(detail::CodeBook::kParts == Impl::kCodeBytes &&
+              detail::CodeBook::kCentroids == size_t{1} << Impl::kCodeBits);
+
 size_t lists_for(size_t pictures) {
   return std::clamp<size_t>(pictures * detail::kPictureKeypoints / kCodesPerList, 1, kMaxLists);
 }
@@ -139,6 +142,7 @@ std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::strin
   // These lists only file keypoints; the index's copy searches, and keeps what that needs.
   impl->keypoints->use_precomputed_table = -1;
   impl->keypoints->train(list_data.rows, list_data.ptr<float>());
+  impl->codes.emplace(impl->keypoints->pq);
   return std::make_shared<Vocabulary>(std::move(impl));
 }
 
@@ -171,6 +175,7 @@ std::shared_ptr<const Vocabulary> Vocabulary::load(std::string_view in) {
     index.release();
     impl->keypoints->use_precomputed_table = -1;
     impl->keypoints->precomputed_table.resize(0);  // clear() only zeroes it
+    impl->codes.emplace(impl->keypoints->pq);
   } catch (const std::exception&) {
     return nullptr;
   }
@@ -212,8 +217,17 @@ Summary summarize(const Vocabulary::Impl& vocabulary, const Description& d) {
   cv::Mat rows = d.descriptors.isContinuous() ? d.descriptors : d.descriptors.clone();
   std::vector<faiss::Index::idx_t> lists(n);
   vocabulary.keypoints->quantizer->assign(n, rows.ptr<float>(), lists.data());
+  // Each keypoint's code is of its residual from its list's centroid, as FAISS encodes it.
+  const float* centroids =
+      dynamic_cast<const faiss::IndexFlat&>(*vocabulary.keypoints->quantizer).get_xb();
   s.codes.resize(n * Vocabulary::Impl::kCodeBytes);
-  vocabulary.keypoints->encode_vectors(n, rows.ptr<float>(), lists.data(), s.codes.data());
+  float residual[128];
+  for (size_t i = 0; i < n; ++i) {
+    const float* x = rows.ptr<float>(int(i));
+    const float* c = centroids + lists[i] * 128;
+    for (size_t j = 0; j < 128; ++j) residual[j] = x[j] - c[j];
+    vocabulary.codes->encode(residual, s.codes.data() + i * Vocabulary::Impl::kCodeBytes);
+  }
   s.lists.assign(lists.begin(), lists.end());
   return s;
 }

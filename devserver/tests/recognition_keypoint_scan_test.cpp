@@ -1,9 +1,10 @@
-// The engine's own scan of the keypoint lists against FAISS's search of the same lists: the
-// votes rest on its answering exactly as FAISS would.
+// The engine's own scan of the keypoint lists, and its encoding of keypoints, against FAISS's
+// search and encoder on the same lists: the votes rest on their answering as FAISS would.
 #include <gtest/gtest.h>
 
 #include <faiss/IndexFlat.h>
 #include <faiss/IndexIVFPQ.h>
+#include <faiss/utils/distances.h>
 
 #include <atomic>
 #include <random>
@@ -11,6 +12,7 @@
 #include <thread>
 
 #include "recognition/blas_threads.h"
+#include "recognition/code_book.h"
 #include "recognition/keypoint_scan.h"
 #include "recognition/summary.h"
 
@@ -122,6 +124,35 @@ TEST(KeypointScan, AssignsListsFromManyThreadsAtOnceAsFromOne) {
     });
   for (auto& thread : threads) thread.join();
   EXPECT_EQ(differing, 0) << "of 8,000 assignments";
+}
+
+// Summaries encode their keypoints with the code book instead of FAISS's encoder: the codes
+// must be FAISS's, but where two centroids are equally near.
+TEST(CodeBook, EncodesResidualsAsFaissDoes) {
+  Lists fixture;
+  auto& pq = fixture.lists.pq;
+  CodeBook book(pq);
+  const size_t n = 3000;
+  auto rows = rows_near(fixture.centres, n, fixture.rng);
+  std::vector<Idx> lists(n);
+  fixture.quantizer.assign(n, rows.data(), lists.data());
+  std::vector<float> residuals(n * 128);
+  fixture.lists.quantizer->compute_residual_n(n, rows.data(), residuals.data(), lists.data());
+  std::vector<uint8_t> want(n * CodeBook::kParts), got(n * CodeBook::kParts);
+  pq.compute_codes(residuals.data(), want.data(), n);
+  for (size_t i = 0; i < n; ++i) book.encode(&residuals[i * 128], &got[i * CodeBook::kParts]);
+  size_t differing = 0;
+  for (size_t i = 0; i < want.size(); ++i) {
+    if (want[i] == got[i]) continue;
+    ++differing;
+    size_t m = i % CodeBook::kParts;
+    const float* part = &residuals[(i / CodeBook::kParts) * 128 + m * CodeBook::kPartDims];
+    auto distance = [&](uint8_t c) {
+      return faiss::fvec_L2sqr(part, pq.get_centroids(m, c), CodeBook::kPartDims);
+    };
+    EXPECT_NEAR(distance(got[i]), distance(want[i]), 1e-5f) << "code " << i;
+  }
+  EXPECT_LE(differing, want.size() / 1000);
 }
 
 }  // namespace
