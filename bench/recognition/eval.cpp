@@ -6,7 +6,8 @@
 // hash of their name puts in the catalogue (the rest are negatives), and generated patterns
 // as distractors up to N pictures.
 // TALVERO_EVAL_DEBUG=1 prints each whole photo's candidates; TALVERO_EVAL_DUMP=1 writes every
-// seventh photo to OUT. Two splits with their own seeds and their own halves of the photographs:
+// seventh photo to OUT; TALVERO_EVAL_KNOWN_LIGHT=1 renders the same photos at neutral exposure
+// and white balance. Two splits with their own seeds and their own halves of the photographs:
 // dev (for tuning) and report. Writes OUT/report-<split>.md and OUT/terms-<split>.csv.
 #include <algorithm>
 #include <chrono>

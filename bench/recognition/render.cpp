@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <opencv2/imgproc.hpp>
 
 namespace talvero::bench {
@@ -155,6 +156,9 @@ void camera(cv::Mat& photo, std::mt19937& rng) {
   // White balance: warm or cold, with some green or magenta.
   double temperature = uni(rng, -0.18, 0.18), tint = uni(rng, -0.06, 0.06);
   cv::Vec3f gain(float(1 - temperature), float(1 + tint), float(1 + temperature));  // B, G, R
+  // Every draw is made either way, so the photos differ only in the light: how much of what the
+  // engine misses is a light that no photo alone can tell from the surface's own colour.
+  if (std::getenv("TALVERO_EVAL_KNOWN_LIGHT")) exposure = 1, gain = cv::Vec3f(1, 1, 1);
   bool glare = uni(rng, 0, 1) < 0.35;
   cv::Point2d glare_at(uni(rng, 0, w), uni(rng, 0, h));
   double glare_r = uni(rng, 0.05, 0.2) * w, glare_a = uni(rng, 0.3, 0.9);
