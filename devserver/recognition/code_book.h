@@ -1,7 +1,7 @@
 // The product quantiser of the keypoint lists in the layout vectorised loops want: each part's
 // code centroids transposed, with their squared lengths. FAISS, as Debian builds it for the
 // baseline CPU, computes a distance per part and centroid with a scalar function call: encoding
-// a picture's keypoints that way was two fifths of summarising it.
+// a picture's keypoints that way was a third of summarising it.
 #pragma once
 
 #include <faiss/impl/ProductQuantizer.h>

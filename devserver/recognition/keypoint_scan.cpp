@@ -23,13 +23,17 @@ void sum_scaled(float* __restrict out, const float* __restrict a, const float* _
 
 }  // namespace
 
+void drop_list_terms(faiss::IndexIVFPQ& lists) {
+  lists.use_precomputed_table = -1;
+  lists.precomputed_table.resize(0);  // clear() only zeroes it
+}
+
 KeypointScan::KeypointScan(faiss::IndexIVFPQ& lists, size_t kept_terms)
     : lists_(lists),
       centroids_(dynamic_cast<const faiss::IndexFlat&>(*lists.quantizer).get_xb()),
       book_(lists.pq) {
   if (lists.nlist > kept_terms) {
-    lists.use_precomputed_table = -1;
-    lists.precomputed_table.resize(0);  // clear() only zeroes it
+    drop_list_terms(lists);
   } else if (lists.use_precomputed_table != 1) {
     lists.use_precomputed_table = 1;
     lists.precompute_table();

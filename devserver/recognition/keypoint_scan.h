@@ -16,6 +16,9 @@
 
 namespace talvero::recognition::detail {
 
+// Leaves `lists` without FAISS's precomputed table of list terms, and frees it.
+void drop_list_terms(faiss::IndexIVFPQ& lists);
+
 class KeypointScan {
  public:
   // Up to this many lists, each list's term is kept (16 KiB a list, FAISS's precomputed

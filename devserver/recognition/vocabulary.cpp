@@ -9,6 +9,7 @@
 #include <opencv2/core.hpp>
 
 #include "recognition/blas_threads.h"
+#include "recognition/keypoint_scan.h"
 #include "recognition/photo.h"
 #include "recognition/summary.h"
 
@@ -140,7 +141,7 @@ std::shared_ptr<const Vocabulary> Vocabulary::train(const std::vector<std::strin
   // A small catalogue has fewer keypoints than k-means would like; its codes are still useful.
   impl->keypoints->pq.cp.min_points_per_centroid = 1;
   // These lists only file keypoints; the index's copy searches, and keeps what that needs.
-  impl->keypoints->use_precomputed_table = -1;
+  detail::drop_list_terms(*impl->keypoints);
   impl->keypoints->train(list_data.rows, list_data.ptr<float>());
   impl->codes.emplace(impl->keypoints->pq);
   return std::make_shared<Vocabulary>(std::move(impl));
@@ -173,8 +174,7 @@ std::shared_ptr<const Vocabulary> Vocabulary::load(std::string_view in) {
         lists->metric_type != faiss::METRIC_L2)
       return nullptr;
     index.release();
-    impl->keypoints->use_precomputed_table = -1;
-    impl->keypoints->precomputed_table.resize(0);  // clear() only zeroes it
+    detail::drop_list_terms(*impl->keypoints);
     impl->codes.emplace(impl->keypoints->pq);
   } catch (const std::exception&) {
     return nullptr;
