@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Prepares a Debian 12 machine: installs the apt packages the project needs when they are
 # missing, then the interface's npm packages from the lockfile. Safe to run again.
+# Also fetches the visual search's pretrained model into the model hub's cache (tools/model/).
 #   tools/setup.sh          packages to build, run and test
 #   tools/setup.sh --bench  also the benchmark peers (wrk, nginx, hyperfine)
 set -euo pipefail
@@ -10,13 +11,16 @@ packages=(
   # build
   g++ make cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libx11-dev
   libboost-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libturbojpeg0-dev
-  libpng-dev libwebp-dev libgtest-dev libgmock-dev clang-format
+  libpng-dev libwebp-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # the recognition engine: features, geometry and the vector index; the vector index's
   # matrix products run on OpenBLAS instead of the reference BLAS, which made an index build
   # nearly twice as long and an auto search slower. Its pthread build, because searches
   # multiply on several threads at once and the serial build has no locking (some products
   # come out wrong); the engine keeps it on the calling threads.
   libopencv-dev libfaiss-dev libopenblas0-pthread
+  # the pretrained image embedding runs on libtorch; its model is fetched by the hub's client,
+  # in a virtual environment made from Debian's Python
+  libtorch-dev python3-venv
   # the window under test, and the browser of the interface tests
   xvfb xauth fonts-noto-cjk webkit2gtk-driver libgl1-mesa-dri x11-utils xdotool imagemagick
   dbus-daemon
@@ -55,3 +59,5 @@ fi
 if [[ ! -f node_modules/.package-lock.json || package-lock.json -nt node_modules/.package-lock.json ]]; then
   npm ci --no-audit --no-fund --loglevel=error
 fi
+
+tools/model/fetch.sh >/dev/null
