@@ -1,14 +1,18 @@
 // Visual search evaluation: the engine and the peer on the same queries, in the same run.
 //
-//   talvero-recognition-eval TEXTURES OUT [--fill N] [--queries N] [--splits dev,report]
+//   talvero-recognition-eval TEXTURES OUT [--fill N] [--queries N] [--splits dev,report,unseen]
+//                            [--unseen DIR]
 //
-// Catalogue: the demo catalogue's pictures, the real surface photographs of TEXTURES that a
-// hash of their name puts in the catalogue (the rest are negatives), and generated patterns
-// as distractors up to N pictures.
+// Catalogue: the demo catalogue's pictures, the real surface photographs of TEXTURES and of the
+// unseen DIR that a hash of their name puts in the catalogue (the rest are negatives), and
+// generated patterns as distractors up to N pictures.
+// TALVERO_EVAL_CACHE=DIR keeps the pictures' descriptions and embeddings between runs.
 // TALVERO_EVAL_DEBUG=1 prints each whole photo's candidates; TALVERO_EVAL_DUMP=1 writes every
 // seventh photo to OUT; TALVERO_EVAL_KNOWN_LIGHT=1 renders the same photos at neutral exposure
-// and white balance. Two splits with their own seeds and their own halves of the photographs:
-// dev (for tuning) and report. Writes OUT/report-<split>.md and OUT/terms-<split>.csv.
+// and white balance. Splits with their own seeds and their own halves of the photographs: dev
+// (for tuning) and report, and unseen, never tuned on: DIR's photographs, from another source
+// (extract_unseen.py), photographed by render_room.h's other model. Writes
+// OUT/report-<split>.md and OUT/terms-<split>.csv.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -30,6 +34,7 @@
 #include "peer.h"
 #include "recognition/engine.h"
 #include "render.h"
+#include "render_room.h"
 #include "seed/codec.h"
 #include "seed/demo_catalog.h"
 #include "seed/grown_catalog.h"
@@ -45,7 +50,7 @@ struct Picture {
   std::string key;    // the pattern group it stands for
   std::string bytes;  // as the catalogue stores it
   cv::Mat image;
-  int half = 0;  // which split draws queries from it: 0 dev, 1 report, -1 neither
+  int half = 0;  // which split draws queries from it: 0 dev, 1 report, 2 unseen, -1 none
 };
 
 cv::Mat decode(const std::string& bytes) {
@@ -75,22 +80,19 @@ struct Catalogue {
   std::vector<Picture> negatives;  // never indexed
 };
 
-Catalogue load_catalogue(const fs::path& textures, size_t fill) {
-  Catalogue c;
-  std::set<std::string> seen;
-  for (auto& spec : seed::demo_patterns()) {
-    if (!spec.thumbnail) continue;
-    std::string bytes = seed::encode_jpeg(seed::render_texture(spec.texture_spec, 600, 800), 88);
-    // Records with one picture are one group: the first code names it.
-    std::string sha = sha256_hex(bytes);
-    if (!seen.insert(sha).second) continue;
-    c.pictures.push_back({"demo:" + std::string(spec.code), bytes, decode(bytes),
-                          int(name_hash(std::string(spec.code)) % 2)});
-  }
+struct Photographs {
+  std::vector<cv::Mat> images;
+  std::vector<std::string> names;
+  bench::Families families;
+};
+
+// The surface photographs of `dir`, less tiny and featureless ones and near-copies of one in
+// `prints` (which gains theirs), with their families.
+Photographs load_photographs(const fs::path& dir, std::vector<cv::Mat>& prints) {
   std::vector<fs::path> files;
-  for (auto& e : fs::directory_iterator(textures)) files.push_back(e.path());
+  for (auto& e : fs::directory_iterator(dir)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  std::vector<cv::Mat> prints, images;
+  std::vector<cv::Mat> images;
   std::vector<std::string> names;
   for (auto& path : files) {
     cv::Mat image = decode(read_file(path).value_or(""));
@@ -120,15 +122,41 @@ Catalogue load_catalogue(const fs::path& textures, size_t fill) {
   }
   std::cerr << images.size() << " photographs: " << linked << " joined to a family, " << merged
             << " the same pattern as another\n";
-  for (size_t i = 0; i < images.size(); ++i) {
-    uint32_t h = name_hash(names[size_t(families.family[i])]);
+  return {images, names, families};
+}
+
+// A photograph goes to the negatives for one hash of its family's name in five, else into the
+// catalogue; `half` of the hash is the split that draws queries from it.
+void add_photographs(Catalogue& c, const Photographs& from, const std::string& source,
+                     int (*half)(uint32_t)) {
+  for (size_t i = 0; i < from.images.size(); ++i) {
+    uint32_t h = name_hash(from.names[size_t(from.families.family[i])]);
     // Catalogue patterns arrive as PNG, as import-patterns would store them.
     std::vector<uchar> png;
-    cv::imencode(".png", images[i], png);
-    Picture p{"real:" + names[size_t(families.same[i])], std::string(png.begin(), png.end()),
-              images[i], int((h >> 8) % 2)};
+    cv::imencode(".png", from.images[i], png);
+    Picture p{source + from.names[size_t(from.families.same[i])],
+              std::string(png.begin(), png.end()), from.images[i], half(h)};
     (h % 5 == 0 ? c.negatives : c.pictures).push_back(std::move(p));
   }
+}
+
+Catalogue load_catalogue(const fs::path& textures, const fs::path& unseen, size_t fill) {
+  Catalogue c;
+  std::set<std::string> seen;
+  for (auto& spec : seed::demo_patterns()) {
+    if (!spec.thumbnail) continue;
+    std::string bytes = seed::encode_jpeg(seed::render_texture(spec.texture_spec, 600, 800), 88);
+    // Records with one picture are one group: the first code names it.
+    std::string sha = sha256_hex(bytes);
+    if (!seen.insert(sha).second) continue;
+    c.pictures.push_back({"demo:" + std::string(spec.code), bytes, decode(bytes),
+                          int(name_hash(std::string(spec.code)) % 2)});
+  }
+  std::vector<cv::Mat> prints;
+  add_photographs(c, load_photographs(textures, prints),
+                  "real:", [](uint32_t h) { return int((h >> 8) % 2); });
+  if (!unseen.empty())
+    add_photographs(c, load_photographs(unseen, prints), "unseen:", [](uint32_t) { return 2; });
   for (size_t n = 1; c.pictures.size() < fill; ++n) {
     auto g = seed::grown_pattern(n);
     std::string bytes = seed::encode_jpeg(seed::render_texture(g.texture, 300, 400), 85);
@@ -146,24 +174,44 @@ struct Engine {
   double build_seconds = 0;
 };
 
-Engine build_engine(const Catalogue& c) {
+// With TALVERO_EVAL_CACHE=DIR, what `make` makes of a picture is kept in DIR under the picture's
+// digest and `kind`, so that runs tuning the search do not describe 1,000 pictures each time.
+// The kinds name the description's tag and the embedding's model: a change of either misses.
+std::string cached(const std::string& bytes, const std::string& kind,
+                   const std::function<std::string()>& make) {
+  const char* dir = std::getenv("TALVERO_EVAL_CACHE");
+  if (!dir) return make();
+  fs::path path = fs::path(dir) / (sha256_hex(bytes) + "-" + kind);
+  if (auto kept = read_file(path)) return *kept;
+  std::string made = make();
+  fs::create_directories(dir);
+  std::ofstream(path, std::ios::binary) << made;
+  return made;
+}
+
+Engine build_engine(const Catalogue& c, std::shared_ptr<const recognition::Embedder> embedder) {
   Engine e;
   auto t0 = Clock::now();
-  std::vector<std::string> described(c.pictures.size());
+  std::vector<std::string> described(c.pictures.size()), embedded(c.pictures.size());
   for_each_parallel(c.pictures.size(), kBuildThreads, [&](size_t i) {
-    described[i] = recognition::describe_picture(c.pictures[i].bytes).value_or("");
+    auto& bytes = c.pictures[i].bytes;
+    described[i] = cached(bytes, std::string(recognition::kDescriptionTag),
+                          [&] { return recognition::describe_picture(bytes).value_or(""); });
+    if (embedder)
+      embedded[i] = cached(bytes, embedder->model(),
+                           [&] { return embedder->embed_picture(bytes).value_or(""); });
   });
   auto vocabulary = recognition::Vocabulary::train(described, described.size());
   std::vector<recognition::IndexEntry> entries(c.pictures.size());
   for_each_parallel(c.pictures.size(), kBuildThreads, [&](size_t i) {
-    entries[i] = {c.pictures[i].key, vocabulary->summarize(described[i])};
+    entries[i] = {c.pictures[i].key, vocabulary->summarize(described[i]), std::move(embedded[i])};
   });
   for (size_t i = 0; i < c.pictures.size(); ++i)
     e.descriptions[c.pictures[i].key] = std::make_shared<const std::string>(described[i]);
   auto* store = &e.descriptions;
   e.index = std::make_unique<recognition::CatalogueIndex>(
       vocabulary, entries.size(), recognition::each_of(entries),
-      [store](const std::string& key) { return store->at(key); });
+      [store](const std::string& key) { return store->at(key); }, std::move(embedder));
   e.build_seconds = std::chrono::duration<double>(Clock::now() - t0).count();
   return e;
 }
@@ -176,8 +224,9 @@ struct Query {
   bool large = false;  // a 12-megapixel photo, for latency
 };
 
+// `in_rooms`: photographed by render_room.h's model rather than render.h's.
 std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, size_t wholes,
-                                size_t negatives, size_t scenes, size_t large) {
+                                size_t negatives, size_t scenes, size_t large, bool in_rooms) {
   std::mt19937 rng(seed);
   std::vector<const Picture*> pool, walls;
   for (auto& p : c.pictures)
@@ -188,6 +237,20 @@ std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, siz
     return from[std::uniform_int_distribution<size_t>(0, from.size() - 1)(rng)];
   };
   auto quality = [&] { return std::uniform_int_distribution<int>(60, 92)(rng); };
+  // In a room the negatives give the wall, the floor and the sheets beside the catalogue's.
+  auto photo = [&](const cv::Mat& surface, cv::Size size) {
+    if (!in_rooms) return bench::whole_photo(surface, pick(walls)->image, size, rng);
+    const cv::Mat& wall = pick(walls)->image;
+    return bench::room_photo(surface, wall, pick(walls)->image, size, rng);
+  };
+  auto scene = [&](const std::vector<cv::Mat>& surfaces, cv::Size size) {
+    if (!in_rooms) return bench::scene(surfaces, pick(walls)->image, size, rng);
+    std::vector<cv::Mat> others;
+    for (size_t k = std::uniform_int_distribution<size_t>(0, 2)(rng); k > 0; --k)
+      others.push_back(pick(walls)->image);
+    const cv::Mat& wall = pick(walls)->image;
+    return bench::room_scene(surfaces, others, wall, pick(walls)->image, size, rng);
+  };
   std::vector<Query> out;
   const cv::Size two_mp(1600, 1200), twelve_mp(4000, 3000);
   if (std::getenv("TALVERO_EVAL_SELF"))
@@ -201,12 +264,12 @@ std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, siz
     const Picture* p = pool[i % pool.size()];
     if (i >= pool.size()) p = pick(pool);
     bool big = i >= wholes;
-    auto r = bench::whole_photo(p->image, pick(walls)->image, big ? twelve_mp : two_mp, rng);
+    auto r = photo(p->image, big ? twelve_mp : two_mp);
     out.push_back({jpeg(r.photo, quality()), recognition::Mode::kWhole, {p->key}, {}, big});
   }
   for (size_t i = 0; i < negatives; ++i) {
     const Picture* p = walls[i % walls.size()];
-    auto r = bench::whole_photo(p->image, pick(walls)->image, two_mp, rng);
+    auto r = photo(p->image, two_mp);
     out.push_back({jpeg(r.photo, quality()), recognition::Mode::kWhole, {}, {}, false});
   }
   for (size_t i = 0; i < scenes + large / 2; ++i) {
@@ -220,7 +283,7 @@ std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, siz
       surfaces.push_back(p->image);
       keys.push_back(p->key);
     }
-    auto r = bench::scene(surfaces, pick(walls)->image, big ? twelve_mp : two_mp, rng);
+    auto r = scene(surfaces, big ? twelve_mp : two_mp);
     Query q{jpeg(r.photo, quality()), recognition::Mode::kAuto, {}, {}, big};
     for (size_t k = 0; k < r.panels.size(); ++k) {
       auto& b = r.panels[k].box;
@@ -272,8 +335,8 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
         std::cerr << (q.truth.empty() ? "NEG" : q.truth[0]) << " ->";
         for (auto& x : m)
           std::cerr << " " << key_of(x.entry) << "(" << x.texture << "," << x.surface << ","
-                    << x.colour << "," << x.grain << "," << x.votes << "," << x.inliers << ","
-                    << x.similarity << ")";
+                    << x.embedding << "," << x.colour << "," << x.grain << "," << x.votes << ","
+                    << x.inliers << "," << x.similarity << ")";
         std::cerr << "\n";
       }
       bool confident = !m.empty() && m[0].similarity >= threshold;
@@ -281,8 +344,9 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
         for (size_t k = 0; k < m.size(); ++k)
           *terms << (q.truth.empty() ? "neg" : "pos") << ',' << k << ','
                  << (!q.truth.empty() && key_of(m[k].entry) == q.truth[0]) << ',' << m[k].texture
-                 << ',' << m[k].surface << ',' << m[k].colour << ',' << m[k].grain << ','
-                 << m[k].votes << ',' << m[k].inliers << ',' << m[k].similarity << '\n';
+                 << ',' << m[k].surface << ',' << m[k].embedding << ',' << m[k].colour << ','
+                 << m[k].grain << ',' << m[k].votes << ',' << m[k].inliers << ',' << m[k].similarity
+                 << '\n';
       if (q.truth.empty()) {
         ++t.negatives;
         t.false_matches += confident;
@@ -440,13 +504,14 @@ void export_set(const fs::path& dir, const Catalogue& c, const std::vector<Query
 int main(int argc, char** argv) {
   if (argc < 3) {
     std::cerr << "usage: talvero-recognition-eval TEXTURES OUT [--fill N] [--queries N] "
-                 "[--splits dev,report] [--no-peer]\n";
+                 "[--splits dev,report,unseen] [--unseen DIR] [--no-peer] [--model-dir DIR]\n";
     return 2;
   }
-  fs::path textures = argv[1], out_dir = argv[2];
+  fs::path textures = argv[1], out_dir = argv[2], unseen;
   size_t fill = 0, wholes = 160;
   std::string splits = "dev,report";
   bool with_peer = true;
+  std::shared_ptr<const recognition::Embedder> embedder;
   for (int i = 3; i < argc; ++i) {
     std::string a = argv[i];
     if (a == "--fill" && i + 1 < argc)
@@ -455,13 +520,27 @@ int main(int argc, char** argv) {
       wholes = std::stoul(argv[++i]);
     else if (a == "--splits" && i + 1 < argc)
       splits = argv[++i];
+    else if (a == "--unseen" && i + 1 < argc)
+      unseen = argv[++i];
     else if (a == "--no-peer")
       with_peer = false;
+    else if (a == "--model-dir" && i + 1 < argc) {
+      auto loaded = recognition::Embedder::load(argv[++i]);
+      if (auto* why = std::get_if<std::string>(&loaded)) {
+        std::cerr << "talvero-recognition-eval: " << *why << "\n";
+        return 1;
+      }
+      embedder = std::get<std::shared_ptr<const recognition::Embedder>>(loaded);
+    }
+  }
+  if (("," + splits + ",").find(",unseen,") != std::string::npos && unseen.empty()) {
+    std::cerr << "talvero-recognition-eval: the unseen split needs --unseen DIR\n";
+    return 2;
   }
   fs::create_directories(out_dir);
-  auto c = load_catalogue(textures, fill);
+  auto c = load_catalogue(textures, unseen, fill);
   std::cerr << c.pictures.size() << " catalogue pictures, " << c.negatives.size() << " negatives\n";
-  auto engine = build_engine(c);
+  auto engine = build_engine(c, embedder);
   std::cerr << "engine index built in " << engine.build_seconds << " s\n";
   bench::Peer peer;
   double peer_build = 0;
@@ -474,9 +553,9 @@ int main(int argc, char** argv) {
   }
   std::stringstream list(splits);
   for (std::string split; std::getline(list, split, ',');) {
-    int half = split == "dev" ? 0 : 1;
+    int half = split == "unseen" ? 2 : split == "dev" ? 0 : 1;
     auto queries =
-        make_queries(c, half, half == 0 ? 1001 : 2002, wholes, wholes * 3 / 8, wholes / 5, 12);
+        make_queries(c, half, 1001 * (half + 1), wholes, wholes * 3 / 8, wholes / 5, 12, half == 2);
     std::cerr << split << ": " << queries.size() << " queries\n";
     if (auto* dir = std::getenv("TALVERO_EVAL_EXPORT")) {
       export_set(fs::path(dir) / split, c, queries);
@@ -488,7 +567,7 @@ int main(int argc, char** argv) {
         f << queries[i].bytes;
       }
     std::ofstream terms(out_dir / ("terms-" + split + ".csv"));
-    terms << "kind,rank,right,texture,surface,colour,grain,votes,inliers,similarity\n";
+    terms << "kind,rank,right,texture,surface,embedding,colour,grain,votes,inliers,similarity\n";
     auto ours = evaluate(
         queries,
         [&](const Query& q) {

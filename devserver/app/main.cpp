@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/app.h"
+#include "app/model_source.h"
 #include "core/memory.h"
 #include "http/server.h"
 #include "staff/console.h"
@@ -23,23 +24,38 @@ using talvero::App;
 using talvero::AppOptions;
 
 constexpr const char* kUsage =
-    "usage: talvero-core-dev serve [--port N] [--data-dir DIR]\n"
-    "       talvero-core-dev staff [--data-dir DIR] <command> [args]   (staff help: list)\n";
+    "usage: talvero-core-dev serve [--port N] [--data-dir DIR] [MODEL]\n"
+    "       talvero-core-dev staff [--data-dir DIR] [MODEL] <command> [args]   (staff help: "
+    "list)\n"
+    "MODEL, the visual search's pretrained model: --model HUB_ID (default "
+    "facebook/dinov2-small, from the model hub's cache), --model-dir DIR, or --no-model\n";
 
 struct Args {
   int port = 4000;
   std::filesystem::path data_dir = talvero::default_data_dir();
+  talvero::ModelChoice model;
   std::vector<std::string> rest;
 };
 
-// Reads --port and --data-dir anywhere before the command; the rest is kept in order.
+// Reads the options anywhere before the command; the rest is kept in order.
 bool parse(int argc, char** argv, Args& args) {
   for (int i = 2; i < argc; ++i) {
     std::string a = argv[i];
-    if ((a == "--port" || a == "--data-dir") && i + 1 < argc) {
+    if (a == "--no-model") {
+      args.model.disabled = true;
+    } else if ((a == "--port" || a == "--data-dir" || a == "--model" || a == "--model-dir") &&
+               i + 1 < argc) {
       std::string v = argv[++i];
       if (a == "--data-dir") {
         args.data_dir = v;
+        continue;
+      }
+      if (a == "--model") {
+        args.model.hub_id = v;
+        continue;
+      }
+      if (a == "--model-dir") {
+        args.model.folder = v;
         continue;
       }
       auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), args.port);
@@ -106,6 +122,16 @@ void raise_open_file_limit() {
   setrlimit(RLIMIT_NOFILE, &limit);
 }
 
+// The visual search with its model, or, saying why in one line, without it.
+talvero::service::RecognitionOptions recognition_options(const Args& args) {
+  talvero::service::RecognitionOptions options;
+  auto model = talvero::load_model(args.model);
+  if (!model.problem.empty()) std::cerr << "talvero-core-dev: " << model.problem << std::endl;
+  options.embedder = std::move(model.embedder);
+  options.model = model.name;
+  return options;
+}
+
 int serve(const Args& args) {
   if (!args.rest.empty()) {
     std::cerr << kUsage;
@@ -120,7 +146,7 @@ int serve(const Args& args) {
     std::cerr << "talvero-core-dev: " << lock.failure().message << "\n";
     return 1;
   }
-  App app(AppOptions{args.data_dir, {}, {}, {}});
+  App app(AppOptions{args.data_dir, {}, {}, recognition_options(args)});
   talvero::http::HttpServer server(app.router());
   auto port = server.bind(args.port);
   if (!port) {
@@ -141,7 +167,7 @@ int staff(const Args& args) {
     return args.rest.empty() ? 2 : 0;
   }
   talvero::keep_freed_memory();
-  App app(AppOptions{args.data_dir, {}, {}, {}});
+  App app(AppOptions{args.data_dir, {}, {}, recognition_options(args)});
   return talvero::staff::run_command(app, args.rest, std::cout, std::cerr);
 }
 

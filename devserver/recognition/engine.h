@@ -49,6 +49,30 @@ std::optional<std::string> describe_picture(std::string_view bytes);
 // and must be described again.
 inline constexpr std::string_view kDescriptionTag = "TRD5";
 
+// A pretrained image embedding (a DINOv2 vision transformer from the model hub, run on the
+// CPU): what a picture or a region looks like as a whole, so that a surface with few keypoints,
+// a small panel or a photo in another light still finds its pattern. Optional: without it the
+// engine ranks by keypoints, texture words, colour and grain alone.
+class Embedder {
+ public:
+  ~Embedder();
+  // From a folder holding the model's config.json and model.safetensors (as the model hub
+  // ships them); a one-line reason when it is missing, cut short or of another network.
+  static std::variant<std::shared_ptr<const Embedder>, std::string> load(const std::string& folder);
+  // Names the network and its weights, so that embeddings made with others are made again.
+  const std::string& model() const;
+  // The embedding of a catalogue picture (JPEG, PNG or WebP) as the caller persists it;
+  // nullopt when it cannot be decoded.
+  std::optional<std::string> embed_picture(std::string_view bytes) const;
+
+  struct Impl;
+  const Impl& impl() const { return *impl_; }
+  explicit Embedder(std::unique_ptr<Impl> impl);
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
 // The texture words that pictures are summarised in, trained from catalogue pictures.
 class Vocabulary {
  public:
@@ -78,6 +102,7 @@ class Vocabulary {
 struct IndexEntry {
   std::string key;
   std::string summary;
+  std::string embedding{};  // from Embedder::embed_picture; empty without one
 };
 
 // The pictures to index, one per call until none is left, so that a large catalogue's
@@ -92,9 +117,11 @@ using DescriptionSource = std::function<std::shared_ptr<const std::string>(const
 // An immutable, searchable set of pictures. Searches may run on several threads at once.
 class CatalogueIndex {
  public:
-  // At most `count` entries are taken.
+  // At most `count` entries are taken. With an embedder, entries are also shortlisted and
+  // ranked by their embeddings (made by that embedder; others are ignored).
   CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, size_t count,
-                 const EntrySource& entries, DescriptionSource descriptions);
+                 const EntrySource& entries, DescriptionSource descriptions,
+                 std::shared_ptr<const Embedder> embedder = nullptr);
   ~CatalogueIndex();
   size_t size() const;
   const std::string& key(size_t entry) const;
@@ -110,9 +137,9 @@ class CatalogueIndex {
 struct Match {
   size_t entry = 0;
   double similarity = 0;  // 0..100, calibrated so that kMatchThreshold separates matches
-  // The evidence behind it: texture-word and surface cosines, colour and grain distances,
-  // keypoint votes, verified keypoints.
-  double texture = 0, surface = 0, colour = 0, grain = 0, votes = 0;
+  // The evidence behind it: texture-word, surface and embedding cosines, colour and grain
+  // distances, keypoint votes, verified keypoints.
+  double texture = 0, surface = 0, embedding = 0, colour = 0, grain = 0, votes = 0;
   int inliers = 0;
   std::optional<Box> placed;  // where a verified picture's outline lies in the photo
 };

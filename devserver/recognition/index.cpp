@@ -5,6 +5,7 @@
 #include <numeric>
 #include <unordered_map>
 
+#include "recognition/embedding.h"
 #include "recognition/index_impl.h"
 #include "recognition/scoring.h"
 
@@ -62,10 +63,15 @@ EntrySource each_of(std::vector<IndexEntry>& entries) {
 }
 
 CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, size_t count,
-                               const EntrySource& entries, DescriptionSource descriptions)
+                               const EntrySource& entries, DescriptionSource descriptions,
+                               std::shared_ptr<const Embedder> embedder)
     : impl_(std::make_unique<Impl>()) {
   impl_->vocabulary = std::move(vocabulary);
   impl_->descriptions = std::move(descriptions);
+  impl_->embedder = std::move(embedder);
+  const int dims = impl_->embedder ? detail::embedding_dims(*impl_->embedder) : 0;
+  if (impl_->embedder)
+    impl_->embeddings = cv::Mat::zeros(int(count) * detail::kPictureViews, dims, CV_16F);
   if (impl_->vocabulary) {
     impl_->keypoint_lists.reset(dynamic_cast<faiss::IndexIVFPQ*>(
         faiss::clone_index(impl_->vocabulary->impl().keypoints.get())));
@@ -93,9 +99,16 @@ CatalogueIndex::CatalogueIndex(std::shared_ptr<const Vocabulary> vocabulary, siz
     s->vlad.convertTo(row, CV_16F);
     cv::Mat surface = impl_->surfaces.row(static_cast<int>(entry));
     row_of(s->surface).convertTo(surface, CV_16F);
+    if (auto views = detail::decode_embedding(e->embedding, dims)) {
+      int first = int(entry) * detail::kPictureViews;
+      views->copyTo(impl_->embeddings.rowRange(first, first + detail::kPictureViews));
+    }
   }
   impl_->vectors = impl_->vectors.rowRange(0, static_cast<int>(impl_->keys.size()));
   impl_->surfaces = impl_->surfaces.rowRange(0, static_cast<int>(impl_->keys.size()));
+  if (impl_->embedder)
+    impl_->embeddings =
+        impl_->embeddings.rowRange(0, int(impl_->keys.size()) * detail::kPictureViews);
 }
 
 CatalogueIndex::~CatalogueIndex() = default;
@@ -173,6 +186,30 @@ std::vector<std::pair<size_t, float>> CatalogueIndex::Impl::votes(
     return a.second != b.second ? a.second > b.second : a.first < b.first;
   });
   return out;
+}
+
+std::vector<std::pair<size_t, float>> CatalogueIndex::Impl::nearest_embeddings(
+    const cv::Mat& embedding, size_t count) const {
+  std::vector<std::pair<size_t, float>> out;
+  if (embeddings.empty()) return out;
+  auto views = scan(embeddings, embedding);
+  std::vector<float> scores(keys.size());
+  for (size_t e = 0; e < keys.size(); ++e)
+    scores[e] = *std::max_element(views.begin() + long(e) * detail::kPictureViews,
+                                  views.begin() + long(e + 1) * detail::kPictureViews);
+  for (size_t e : best(scores, count)) out.emplace_back(e, scores[e]);
+  return out;
+}
+
+float CatalogueIndex::Impl::embedding_similarity(size_t entry, const cv::Mat& embedding) const {
+  if (embeddings.empty()) return 0;
+  cv::Mat v;
+  int first = int(entry) * detail::kPictureViews;
+  embeddings.rowRange(first, first + detail::kPictureViews).convertTo(v, CV_32F);
+  cv::Mat dots = v * embedding.t();
+  double most = 0;
+  cv::minMaxLoc(dots, nullptr, &most);
+  return float(most);
 }
 
 float CatalogueIndex::Impl::texture_similarity(size_t entry, const cv::Mat& vlad) const {

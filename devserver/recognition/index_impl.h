@@ -26,6 +26,10 @@ struct CatalogueIndex::Impl {
   std::unique_ptr<faiss::IndexIVFPQ> keypoint_lists;    // ids: entry << kKeypointBits | keypoint
   std::unique_ptr<detail::KeypointScan> keypoint_scan;  // searches keypoint_lists
   DescriptionSource descriptions;
+  // With an embedder: detail::kPictureViews FP16 rows per entry (zeros for an entry without
+  // an embedding of this embedder's), scanned as the texture vectors are.
+  std::shared_ptr<const Embedder> embedder;
+  cv::Mat embeddings;
 
   static constexpr int kKeypointBits = 12;
 
@@ -39,6 +43,11 @@ struct CatalogueIndex::Impl {
   std::vector<size_t> shortlist(const cv::Mat& vlad, const detail::Surface& surface,
                                 const detail::Colour& colour, const detail::Grain& grain,
                                 const std::array<float, 3>& cast) const;
+  // The entries nearest to a region's embedding, with their cosines (the best of their views),
+  // nearest first.
+  std::vector<std::pair<size_t, float>> nearest_embeddings(const cv::Mat& embedding,
+                                                           size_t count) const;
+  float embedding_similarity(size_t entry, const cv::Mat& embedding) const;
   float texture_similarity(size_t entry, const cv::Mat& vlad) const;
   float surface_similarity(size_t entry, const detail::Surface& surface) const;
 };

@@ -107,13 +107,21 @@ float grain_cost(float distance) {
   return distance / kGrainTolerance;
 }
 
-double prescore(const Match& m) {
+double prescore(const Match& m, bool embedded) {
   Match unverified = m;
   unverified.inliers = 0;
-  return similarity(unverified);
+  return similarity(unverified, embedded);
 }
 
-double similarity(const Match& m) {
+double similarity(const Match& m, bool embedded) {
+  if (embedded) {
+    // The same kind of fit with the embedding's cosine beside the rest
+    // (bench/recognition/fit_similarity.py on the dev split).
+    double geometry = std::log1p(std::max(0, m.inliers - 7));
+    double z = -16.139 - 1.445 * m.texture + 9.268 * m.surface + 7.076 * m.embedding -
+               0.076 * std::min(m.colour, 12.0) + 0.827 * std::log1p(m.votes) + 0.472 * geometry;
+    return 100 * sigmoid(z);
+  }
   // A logistic fit on rendered photos of catalogue surfaces and of strangers (weighted up, so a
   // stranger rarely crosses the threshold). The surface carries plain surfaces; votes and
   // verified keypoints carry the rest.

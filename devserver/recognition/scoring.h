@@ -22,9 +22,10 @@ Verified verify(const std::vector<cv::Point2f>& points, const cv::Mat& descripto
 // The grain's distance in units of what perspective, blur and noise plausibly change.
 float grain_cost(float distance);
 
-// Before verification: texture, surface and colour only.
-double prescore(const Match& m);
+// Before verification: texture, surface, embedding and colour only.
+double prescore(const Match& m, bool embedded);
 // 0..100 from the match's evidence; kMatchThreshold separates matches from non-matches.
-double similarity(const Match& m);
+// `embedded`: the index has embeddings, and the match's embedding cosine is evidence.
+double similarity(const Match& m, bool embedded);
 
 }  // namespace talvero::recognition::detail

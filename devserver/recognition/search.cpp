@@ -9,6 +9,7 @@
 #include <map>
 
 #include "recognition/blas_threads.h"
+#include "recognition/embedding.h"
 #include "recognition/index_impl.h"
 #include "recognition/photo.h"
 #include "recognition/proposals.h"
@@ -25,6 +26,7 @@ constexpr int kRegionMinPixels = 320;  // manual frames are decoded so they reac
 constexpr int kFrameKeypoints = 500;
 constexpr size_t kVerifiedPerRegion = 10;
 constexpr size_t kVerifiedByVotes = 6;  // of those, the most voted; the rest by texture and colour
+constexpr size_t kByEmbedding = 12;     // shortlisted by the embedding, when there is one
 constexpr size_t kWholeProposals = 4;
 constexpr size_t kAutoProposals = 10;
 constexpr double kAutoOverlap = 0.3;
@@ -93,9 +95,18 @@ class Searcher {
   Searcher(const CatalogueIndex::Impl& index, std::array<float, 3> cast)
       : index_(index), cast_(cast) {}
 
-  // Every shortlisted picture with its texture, surface, colour and votes: the most voted first,
-  // then the rest by their prescore.
-  std::vector<Match> shortlist(const Keypoints& k, const Description& d) const {
+  bool embedded() const { return !index_.embeddings.empty(); }
+
+  // The region's embedding, or an empty matrix without an embedder.
+  cv::Mat embedding(const cv::Mat& region) const {
+    if (!embedded()) return {};
+    return detail::embed(*index_.embedder, {region}).front();
+  }
+
+  // Every shortlisted picture with its texture, surface, embedding, colour and votes: the most
+  // voted first, then the rest by their prescore.
+  std::vector<Match> shortlist(const Keypoints& k, const Description& d,
+                               const cv::Mat& embedding) const {
     cv::Mat vlad = index_.vocabulary->impl().vlad(k.descriptors);
     auto voted = index_.votes(k.descriptors);
     std::vector<Match> out;
@@ -105,6 +116,7 @@ class Searcher {
       m.entry = e;
       m.texture = index_.texture_similarity(e, vlad);
       m.surface = index_.surface_similarity(e, d.surface);
+      if (!embedding.empty()) m.embedding = index_.embedding_similarity(e, embedding);
       m.colour = detail::colour_cost(d.colour, cast_, index_.colours[e]);
       m.grain = detail::grain_distance(d.grain, index_.grains[e]);
       auto v = std::find_if(voted.begin(), voted.end(), [&](auto& x) { return x.first == e; });
@@ -113,9 +125,11 @@ class Searcher {
     };
     for (size_t i = 0; i < std::min(kVerifiedByVotes, voted.size()); ++i) add(voted[i].first);
     size_t by_votes = out.size();
+    if (!embedding.empty())
+      for (auto& [e, cosine] : index_.nearest_embeddings(embedding, kByEmbedding)) add(e);
     for (size_t e : index_.shortlist(vlad, d.surface, d.colour, d.grain, cast_)) add(e);
-    std::sort(out.begin() + by_votes, out.end(), [](const Match& a, const Match& b) {
-      return detail::prescore(a) > detail::prescore(b);
+    std::sort(out.begin() + by_votes, out.end(), [&](const Match& a, const Match& b) {
+      return detail::prescore(a, embedded()) > detail::prescore(b, embedded());
     });
     return out;
   }
@@ -141,7 +155,7 @@ class Searcher {
         matches[i].inliers = v.inliers;
         if (v.inliers > 0) matches[i].placed = placed(v.corners, k);
       }
-      matches[i].similarity = detail::similarity(matches[i]);
+      matches[i].similarity = detail::similarity(matches[i], embedded());
     }
     std::stable_sort(matches.begin(), matches.end(),
                      [](const Match& a, const Match& b) { return a.similarity > b.similarity; });
@@ -230,9 +244,10 @@ RegionResult search_region(const Searcher& searcher, const cv::Mat& photo, const
                            Clock::time_point deadline) {
   RegionResult out{box, {}};
   if (Clock::now() > deadline) return out;
-  Description d = detail::describe(crop(photo, box), kFrameKeypoints);
+  cv::Mat region = crop(photo, box);
+  Description d = detail::describe(region, kFrameKeypoints);
   Keypoints k = all_of(d, box);
-  auto matches = searcher.shortlist(k, d);
+  auto matches = searcher.shortlist(k, d, searcher.embedding(region));
   searcher.verify(matches, k, kVerifiedPerRegion);
   out.matches = top(std::move(matches));
   return out;

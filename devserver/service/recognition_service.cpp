@@ -100,7 +100,8 @@ MaterialRef ref_of(const store::SearchableRecord& r) {
     return it != record.end() && it->is_string() ? it->get<std::string>() : std::string();
   };
   out.code = text("code");
-  out.series = text("series");
+  // The series by the name the library shows it under; its key where it has none.
+  out.series = text("seriesLabel").empty() ? text("series") : text("seriesLabel");
   // The client refuses an empty code or series; the slug stands in for a missing code.
   if (out.code.empty()) out.code = text("slug").empty() ? r.public_id : text("slug");
   auto steel = nlohmann::json::parse(r.steel_options, nullptr, false);
@@ -138,6 +139,7 @@ class RecognitionService::Impl {
     s.available = snapshot != nullptr;
     s.update_pending = refresh_wanted_ || refreshing_;
     s.indexed = snapshot ? snapshot->records : 0;
+    if (options_.embedder) s.model = options_.model;
     return s;
   }
 
@@ -177,8 +179,7 @@ class RecognitionService::Impl {
     for (auto& region : result.regions) {
       RecognitionRegion r{region.box, {}};
       for (auto& m : region.matches) {
-        // Below the threshold a candidate is noise: a photo of no catalogue pattern shows none.
-        if (m.similarity < recognition::kMatchThreshold) continue;
+        if (m.similarity < kCandidateFloor) continue;
         const auto& group = snapshot->groups.at(m.entry);
         RecognitionCandidate c;
         c.ref = group.front();
@@ -304,6 +305,8 @@ class RecognitionService::Impl {
     for (auto& r : records)
       if (seen.insert(r.picture).second) pictures.push_back(r.picture);
     describe_missing(store, pictures, threads, progress);
+    if (options_.embedder) embed_missing(store, pictures, threads, progress);
+    const std::string model = options_.embedder ? options_.embedder->model() : "";
 
     auto row = store.vocabulary();
     std::shared_ptr<const Vocabulary> vocabulary = row ? Vocabulary::load(row->body) : nullptr;
@@ -356,20 +359,21 @@ class RecognitionService::Impl {
     auto entries = [&]() -> std::optional<recognition::IndexEntry> {
       while (true) {
         if (next == page.size()) {
-          page = store.summaries(row->id, after, kReadBatch);
+          page = store.summaries(row->id, model, after, kReadBatch);
           next = 0;
           if (page.empty()) return std::nullopt;
           after = page.back().sha256;
         }
         auto& p = page[next++];
         if (wanted.count(p.sha256))
-          return recognition::IndexEntry{std::move(p.sha256), std::move(p.summary)};
+          return recognition::IndexEntry{std::move(p.sha256), std::move(p.summary),
+                                         std::move(p.embedding)};
       }
     };
     auto cache = cache_;
     snapshot->index = std::make_unique<CatalogueIndex>(
         vocabulary, pictures.size(), entries,
-        [cache](const std::string& sha) { return cache->get(sha); });
+        [cache](const std::string& sha) { return cache->get(sha); }, options_.embedder);
     // Entries the index could not read are left out of the groups as well.
     std::vector<std::vector<MaterialRef>> by_key(snapshot->index->size());
     std::map<std::string, size_t> index_of;
@@ -385,31 +389,53 @@ class RecognitionService::Impl {
 
   void describe_missing(store::RecognitionStore& store, const std::vector<std::string>& pictures,
                         unsigned threads, const RecognitionService::Progress& progress) {
-    auto done = store.described(recognition::kDescriptionTag);
-    std::set<std::string> described(done.begin(), done.end());
+    make_missing(
+        pictures, store.described(recognition::kDescriptionTag), threads,
+        [](std::string_view bytes) { return recognition::describe_picture(bytes); },
+        [&](const std::string& sha, const std::string& made) { store.put_description(sha, made); },
+        RecognitionService::Step::kDescribing, progress);
+  }
+
+  // About 300 ms of CPU a picture: its three views through the network.
+  void embed_missing(store::RecognitionStore& store, const std::vector<std::string>& pictures,
+                     unsigned threads, const RecognitionService::Progress& progress) {
+    const auto& embedder = *options_.embedder;
+    make_missing(
+        pictures, store.embedded(embedder.model()), threads,
+        [&](std::string_view bytes) { return embedder.embed_picture(bytes); },
+        [&](const std::string& sha, const std::string& made) {
+          store.put_embedding(sha, embedder.model(), made);
+        },
+        RecognitionService::Step::kEmbedding, progress);
+  }
+
+  // Makes what `make` makes of each picture not in `done` and stores it with `put`, a chunk at a
+  // time, each stored before the next is made: a description is about 40 KB, so holding every
+  // missing one grew with the catalogue (tens of thousands of new pictures took gigabytes), and
+  // an interrupted run kept nothing of its work. An unreadable picture is stored empty, so it is
+  // not tried again at every start.
+  void make_missing(const std::vector<std::string>& pictures, const std::vector<std::string>& done,
+                    unsigned threads,
+                    const std::function<std::optional<std::string>(std::string_view)>& make,
+                    const std::function<void(const std::string&, const std::string&)>& put,
+                    RecognitionService::Step step, const RecognitionService::Progress& progress) {
+    std::set<std::string> made(done.begin(), done.end());
     std::vector<std::string> missing;
     for (auto& sha : pictures)
-      if (!described.count(sha)) missing.push_back(sha);
-    // A chunk at a time, each stored before the next is described: a description is about
-    // 40 KB, so holding every missing one grew with the catalogue (tens of thousands of new
-    // pictures took gigabytes), and an interrupted run kept nothing of its work.
+      if (!made.count(sha)) missing.push_back(sha);
     for (size_t from = 0; from < missing.size(); from += kDescribeChunk) {
       size_t to = std::min(missing.size(), from + kDescribeChunk);
       std::vector<std::string> out(to - from);
       for_each_parallel(to - from, threads, [&](size_t i) {
         if (stopping()) return;
-        // An unreadable picture is stored empty, so it is not tried again at every start.
-        out[i] =
-            recognition::describe_picture(read_file(blobs_.path_of(missing[from + i])).value_or(""))
-                .value_or("");
+        out[i] = make(read_file(blobs_.path_of(missing[from + i])).value_or("")).value_or("");
       });
       if (stopping()) return;
       for (size_t i = from; i < to; i += kWriteBatch)
         db_.write([&] {
-          for (size_t k = i; k < std::min(to, i + kWriteBatch); ++k)
-            store.put_description(missing[k], out[k - from]);
+          for (size_t k = i; k < std::min(to, i + kWriteBatch); ++k) put(missing[k], out[k - from]);
         });
-      if (progress) progress(RecognitionService::Step::kDescribing, to, missing.size());
+      if (progress) progress(step, to, missing.size());
     }
   }
 

@@ -28,7 +28,15 @@ struct RecognitionOptions {
   std::chrono::milliseconds first_index_wait{3000};
   // Memory that searches and index builds freed is given back after this long without either.
   std::chrono::milliseconds release_after{60000};
+  // The pretrained embedding; null: the classical engine alone.
+  std::shared_ptr<const recognition::Embedder> embedder{};
+  std::string model{};  // what the status names it by (its hub id or folder)
 };
+
+// Candidates from this similarity on are answered: below the match line (kMatchThreshold) they
+// are plausibly similar patterns, which the customer is told to check; under the floor they are
+// noise. Chosen on the dev split's photos (docs/benchmarks.md).
+inline constexpr double kCandidateFloor = 5;
 
 struct MaterialRef {
   std::string id, code, series, steel_plate;
@@ -54,6 +62,7 @@ struct RecognitionStatus {
   bool available = false;
   bool update_pending = false;
   size_t indexed = 0;  // records with a picture in the index
+  std::string model;   // the embedding's model; empty: the classical engine
 };
 
 class RecognitionService {
@@ -65,9 +74,10 @@ class RecognitionService {
   RecognitionStatus status();
   // `client` keys the per-client queue (the bearer token, or one key for guests).
   Result<RecognitionAnswer> search(SearchInput input, const std::string& client);
-  // The long steps of bringing the index up to date: describing the pictures new to it, and
-  // summarising pictures for its vocabulary (all of them when it was trained again).
-  enum class Step { kDescribing, kSummarising };
+  // The long steps of bringing the index up to date: describing the pictures new to it,
+  // embedding them with the model, and summarising pictures for its vocabulary (all of them
+  // when it was trained again).
+  enum class Step { kDescribing, kEmbedding, kSummarising };
   // Called as a step goes: how many pictures are done, of how many.
   using Progress = std::function<void(Step step, size_t done, size_t total)>;
   // Brings the index up to date on the calling thread; the number of indexed records.

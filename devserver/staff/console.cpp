@@ -269,8 +269,11 @@ int grow(App& app, const std::vector<std::string>& a, std::ostream& out, std::os
 size_t refresh_index(App& app, std::ostream& err) {
   using Step = service::RecognitionService::Step;
   return app.parts().recognition.refresh([&](Step step, size_t done, size_t total) {
-    err << (step == Step::kDescribing ? "described " : "indexed ") << done << " of " << total
-        << (step == Step::kDescribing ? " new pictures" : " pictures") << " for visual search"
+    const char* verb = step == Step::kDescribing  ? "described "
+                       : step == Step::kEmbedding ? "embedded "
+                                                  : "indexed ";
+    err << verb << done << " of " << total
+        << (step == Step::kSummarising ? " pictures" : " new pictures") << " for visual search"
         << std::endl;
   });
 }

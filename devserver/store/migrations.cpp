@@ -206,8 +206,18 @@ constexpr const char* kMigration6 = R"SQL(
 CREATE INDEX patterns_slug ON patterns(slug);
 )SQL";
 
-constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3,
-                                    kMigration4, kMigration5, kMigration6};
+// Each picture's embedding by the pretrained network that made it: another model (or another
+// set of its weights) makes its own, and a server without its model keeps them for later.
+constexpr const char* kMigration7 = R"SQL(
+CREATE TABLE recognition_embeddings(
+  sha256 TEXT NOT NULL,
+  model TEXT NOT NULL,
+  embedding BLOB NOT NULL,
+  PRIMARY KEY(model, sha256)) WITHOUT ROWID;
+)SQL";
+
+constexpr std::array kMigrations = {kMigration1, kMigration2, kMigration3, kMigration4,
+                                    kMigration5, kMigration6, kMigration7};
 
 }  // namespace
 

@@ -48,14 +48,36 @@ void RecognitionStore::put_description(const std::string& sha256, const std::str
 }
 
 std::vector<PictureSummary> RecognitionStore::summaries(int64_t vocabulary,
+                                                        const std::string& model,
                                                         const std::string& after, size_t limit) {
   auto s = db_.conn().prepare(
-      "SELECT sha256, summary FROM recognition_pictures WHERE sha256 > ?2 AND vocabulary = ?1 "
-      "ORDER BY sha256 LIMIT ?3");
-  s.bind(1, vocabulary).bind(2, after).bind(3, static_cast<int64_t>(limit));
+      "SELECT p.sha256, p.summary, COALESCE(e.embedding, x'') FROM recognition_pictures p"
+      " LEFT JOIN recognition_embeddings e ON e.model = ?4 AND e.sha256 = p.sha256"
+      " WHERE p.sha256 > ?2 AND p.vocabulary = ?1 ORDER BY p.sha256 LIMIT ?3");
+  s.bind(1, vocabulary).bind(2, after).bind(3, static_cast<int64_t>(limit)).bind(4, model);
   std::vector<PictureSummary> out;
-  while (s.step()) out.push_back({s.text(0), s.text(1)});
+  while (s.step()) out.push_back({s.text(0), s.text(1), s.text(2)});
   return out;
+}
+
+std::vector<std::string> RecognitionStore::embedded(const std::string& model) {
+  auto s = db_.conn().prepare("SELECT sha256 FROM recognition_embeddings WHERE model = ?1");
+  s.bind(1, model);
+  std::vector<std::string> out;
+  while (s.step()) out.push_back(s.text(0));
+  return out;
+}
+
+void RecognitionStore::put_embedding(const std::string& sha256, const std::string& model,
+                                     const std::string& embedding) {
+  db_.conn()
+      .prepare(
+          "INSERT INTO recognition_embeddings(sha256, model, embedding) VALUES(?1, ?2, ?3)"
+          " ON CONFLICT(model, sha256) DO UPDATE SET embedding = excluded.embedding")
+      .bind(1, sha256)
+      .bind(2, model)
+      .bind_blob(3, embedding)
+      .run();
 }
 
 size_t RecognitionStore::count_without_summary(int64_t vocabulary) {
@@ -73,7 +95,7 @@ std::vector<PictureSummary> RecognitionStore::descriptions_without_summary(int64
       "ORDER BY sha256 LIMIT ?3");
   s.bind(1, vocabulary).bind(2, after).bind(3, static_cast<int64_t>(limit));
   std::vector<PictureSummary> out;
-  while (s.step()) out.push_back({s.text(0), s.text(1)});
+  while (s.step()) out.push_back({s.text(0), s.text(1), {}});
   return out;
 }
 

@@ -28,6 +28,7 @@ struct VocabularyRow {
 struct PictureSummary {
   std::string sha256;
   std::string summary;
+  std::string embedding;  // by the model asked for; empty when none was made
 };
 
 class RecognitionStore {
@@ -41,8 +42,14 @@ class RecognitionStore {
   std::vector<std::string> described(std::string_view tag);
   std::optional<std::string> description(const std::string& sha256);
   void put_description(const std::string& sha256, const std::string& description);
-  // Summaries written with this vocabulary, at most `limit` in key order after `after`.
-  std::vector<PictureSummary> summaries(int64_t vocabulary, const std::string& after, size_t limit);
+  // Summaries written with this vocabulary, at most `limit` in key order after `after`, each
+  // with its embedding by `model` (none when `model` is empty).
+  std::vector<PictureSummary> summaries(int64_t vocabulary, const std::string& model,
+                                        const std::string& after, size_t limit);
+  // Pictures with an embedding by `model` (an empty one: not decodable).
+  std::vector<std::string> embedded(const std::string& model);
+  void put_embedding(const std::string& sha256, const std::string& model,
+                     const std::string& embedding);
   // Pictures whose summary is not for this vocabulary.
   size_t count_without_summary(int64_t vocabulary);
   // At most `limit`, in key order after `after`: a large catalogue's descriptions do not fit in

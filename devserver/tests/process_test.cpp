@@ -3,8 +3,10 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <fstream>
 #include <future>
 
+#include "tests/model_fixture.h"
 #include "tests/process_util.h"
 #include "tests/test_env.h"
 
@@ -101,6 +103,34 @@ TEST(Process, AReadOnlyDataDirectoryOrDatabaseIsRefused) {
     for (const auto& path : read_only) make_read_only(path, false);
     fs::remove_all(dir);
   }
+}
+
+// Without a usable model the server still starts, says in one line what is missing, and
+// searches with the classical engine: a missing folder, weights cut short, and garbage.
+TEST(Process, AMissingOrBrokenModelLeavesTheClassicalEngine) {
+  auto root = fs::temp_directory_path() / ("talvero-models-" + std::to_string(::getpid()));
+  write_tiny_model(root / "partial");
+  fs::resize_file(root / "partial" / "model.safetensors",
+                  fs::file_size(root / "partial" / "model.safetensors") / 2);
+  write_tiny_model(root / "garbage");
+  std::ofstream(root / "garbage" / "model.safetensors", std::ios::trunc) << "not weights";
+  for (auto* model : {"absent", "partial", "garbage"}) {
+    auto dir = fresh_data_dir();
+    {
+      CoreProcess p(free_port(), dir, false, {"--model-dir", (root / model).string()});
+      ASSERT_TRUE(p.wait_ready(30s)) << model << ": " << p.err();
+      auto err = p.err();
+      EXPECT_NE(err.find("visual search model unusable"), std::string::npos) << model << err;
+      EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << model << ": " << err;
+      auto port = std::stoi(p.out().substr(p.out().find("127.0.0.1:") + 10));
+      Json status = HttpClient(port).get("/recognition/status").json();
+      EXPECT_EQ(status["engine"], "classical") << model;
+      ::kill(p.pid(), SIGTERM);
+      EXPECT_TRUE(stopped_cleanly(p.wait_exit(30s))) << model;
+    }
+    fs::remove_all(dir);
+  }
+  fs::remove_all(root);
 }
 
 }  // namespace

@@ -31,14 +31,17 @@ int free_port() {
   return ntohs(address.sin_port);
 }
 
-CoreProcess::CoreProcess(int port, const fs::path& dir, bool without_override) {
+CoreProcess::CoreProcess(int port, const fs::path& dir, bool without_override,
+                         const std::vector<std::string>& extra) {
   std::string stem = dir.string() + "." + std::to_string(port);
   out_ = stem + ".out";
   err_ = stem + ".err";
   std::string port_text = std::to_string(port), dir_text = dir.string();
   std::string out_text = out_.string(), err_text = err_.string();
-  const char* argv[] = {TALVERO_CORE_DEV_BINARY, "serve", "--port", port_text.c_str(), "--data-dir",
-                        dir_text.c_str(),        nullptr};
+  std::vector<const char*> argv{TALVERO_CORE_DEV_BINARY, "serve",      "--port",
+                                port_text.c_str(),       "--data-dir", dir_text.c_str()};
+  for (auto& e : extra) argv.push_back(e.c_str());
+  argv.push_back(nullptr);
   pid_ = ::fork();
   if (pid_ == 0) {  // only async-signal-safe calls until exec
     int out = ::open(out_text.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
@@ -51,7 +54,7 @@ CoreProcess::CoreProcess(int port, const fs::path& dir, bool without_override) {
     if (without_override && ::geteuid() == 0)
       for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
         ::prctl(PR_CAPBSET_DROP, cap, 0, 0, 0);  // gone from the program exec'd next
-    ::execv(argv[0], const_cast<char* const*>(argv));
+    ::execv(argv[0], const_cast<char* const*>(argv.data()));
     ::_exit(127);
   }
 }

@@ -14,13 +14,15 @@ namespace talvero::test {
 // A loopback port nothing listens on right now.
 int free_port();
 
-// `talvero-core-dev serve --port P --data-dir DIR`, its output in files beside DIR. Killed (if
-// it still runs) and its output files removed when the object ends.
+// `talvero-core-dev serve --port P --data-dir DIR [extra…]`, its output in files beside DIR;
+// without the pretrained model unless `extra` names one, so that starts and stops are timed
+// without its load. Killed (if it still runs) and its output files removed when the object ends.
 class CoreProcess {
  public:
   // `without_override`: when run as root, without the capabilities that ignore file
   // permissions, so that a read-only directory is read-only for the server too.
-  CoreProcess(int port, const std::filesystem::path& dir, bool without_override = false);
+  CoreProcess(int port, const std::filesystem::path& dir, bool without_override = false,
+              const std::vector<std::string>& extra = {"--no-model"});
   ~CoreProcess();
   CoreProcess(const CoreProcess&) = delete;
 

@@ -11,6 +11,7 @@
 #include "recognition/engine.h"
 #include "seed/demo_catalog.h"
 #include "seed/texgen.h"
+#include "tests/model_fixture.h"
 
 // OpenCV's worker threads keep per-thread buffers until the process ends: LeakSanitizer reports
 // them from inside libopencv_core, not from this project's code.
@@ -78,10 +79,11 @@ const TextureSpec kStranger{Family::kStone, 99, {0.55f, 0.4f, 0.5f}, {0.25f, 0.1
 
 using Descriptions = std::map<std::string, std::shared_ptr<const std::string>>;
 
-// An index of the pictures rendered from `specs`, its vocabulary trained on them; `descriptions`
-// keeps what the index reads back while searching.
+// An index of the pictures rendered from `specs`, its vocabulary trained on them, embedded when
+// an embedder is given; `descriptions` keeps what the index reads back while searching.
 std::unique_ptr<CatalogueIndex> index_of(
-    const std::vector<std::pair<std::string, TextureSpec>>& specs, Descriptions& descriptions) {
+    const std::vector<std::pair<std::string, TextureSpec>>& specs, Descriptions& descriptions,
+    std::shared_ptr<const Embedder> embedder = nullptr) {
   std::vector<std::string> all;
   for (auto& [key, spec] : specs) {
     auto d = describe_picture(encode(surface(spec)));
@@ -95,37 +97,51 @@ std::unique_ptr<CatalogueIndex> index_of(
   if (!vocabulary) return nullptr;
   std::vector<IndexEntry> entries;
   for (auto& [key, spec] : specs)
-    entries.push_back({key, vocabulary->summarize(*descriptions[key])});
+    entries.push_back(
+        {key, vocabulary->summarize(*descriptions[key]),
+         embedder ? embedder->embed_picture(encode(surface(spec))).value_or("") : std::string()});
   return std::make_unique<CatalogueIndex>(
       vocabulary, entries.size(), each_of(entries),
-      [&descriptions](const std::string& key) { return descriptions.at(key); });
+      [&descriptions](const std::string& key) { return descriptions.at(key); }, embedder);
 }
 
-class EngineTest : public ::testing::Test {
+// Each case with the classical engine and with the pretrained embedding.
+class EngineTest : public ::testing::TestWithParam<bool> {
  protected:
   static void SetUpTestSuite() {
-    index_ = index_of({{"grey", kGreyStone},
-                       {"green", kGreenStone},
-                       {"travertine", kTravertine},
-                       {"sandstone", kSandstone},
-                       {"slate", kSlate}},
-                      descriptions_)
-                 .release();
+    std::vector<std::pair<std::string, TextureSpec>> specs{{"grey", kGreyStone},
+                                                           {"green", kGreenStone},
+                                                           {"travertine", kTravertine},
+                                                           {"sandstone", kSandstone},
+                                                           {"slate", kSlate}};
+    classical_ = index_of(specs, descriptions_).release();
+    if (auto model = test::hub_model()) embedded_ = index_of(specs, descriptions_, model).release();
   }
-  static void TearDownTestSuite() { delete index_; }
+  static void TearDownTestSuite() {
+    delete classical_;
+    delete embedded_;
+  }
+  void SetUp() override {
+    index_ = GetParam() ? embedded_ : classical_;
+    ASSERT_TRUE(index_);
+  }
 
-  static SearchResult find(const std::string& photo, Mode mode, std::vector<Box> frames = {}) {
+  SearchResult find(const std::string& photo, Mode mode, std::vector<Box> frames = {}) const {
     return search(*index_, SearchRequest{photo, mode, std::move(frames)});
   }
-  static std::string top(const RegionResult& r) {
+  std::string top(const RegionResult& r) const {
     return r.matches.empty() ? "" : index_->key(r.matches.front().entry);
   }
 
   static inline Descriptions descriptions_;
-  static inline CatalogueIndex* index_ = nullptr;
+  static inline CatalogueIndex *classical_ = nullptr, *embedded_ = nullptr;
+  const CatalogueIndex* index_ = nullptr;
 };
 
-TEST_F(EngineTest, FindsThePhotographedSheetFirstAndConfident) {
+INSTANTIATE_TEST_SUITE_P(Engines, EngineTest, ::testing::Bool(),
+                         [](const auto& info) { return info.param ? "Embedded" : "Classical"; });
+
+TEST_P(EngineTest, FindsThePhotographedSheetFirstAndConfident) {
   for (auto [spec, key] : {std::pair{kTravertine, "travertine"}, {kSlate, "slate"}}) {
     auto photo = photo_of(surface(spec, 720, 960), {1200, 900}, {0.2f, 0.1f, 0.6f, 0.8f});
     auto r = find(encode(photo), Mode::kWhole);
@@ -136,7 +152,7 @@ TEST_F(EngineTest, FindsThePhotographedSheetFirstAndConfident) {
   }
 }
 
-TEST_F(EngineTest, TellsColourwaysOfOneGrainApart) {
+TEST_P(EngineTest, TellsColourwaysOfOneGrainApart) {
   for (auto [spec, key] : {std::pair{kGreyStone, "grey"}, {kGreenStone, "green"}}) {
     auto photo = photo_of(surface(spec, 720, 960), {1200, 900}, {0.15f, 0.05f, 0.7f, 0.9f});
     auto r = find(encode(photo), Mode::kWhole);
@@ -144,13 +160,13 @@ TEST_F(EngineTest, TellsColourwaysOfOneGrainApart) {
   }
 }
 
-TEST_F(EngineTest, AStrangeSurfaceStaysBelowTheThreshold) {
+TEST_P(EngineTest, AStrangeSurfaceStaysBelowTheThreshold) {
   auto photo = photo_of(surface(kStranger, 720, 960), {1200, 900}, {0.1f, 0.1f, 0.8f, 0.8f});
   auto r = find(encode(photo), Mode::kWhole);
   for (auto& m : r.regions[0].matches) EXPECT_LT(m.similarity, kMatchThreshold);
 }
 
-TEST_F(EngineTest, ManualFramesAreSearchedEachOnTheirOwn) {
+TEST_P(EngineTest, ManualFramesAreSearchedEachOnTheirOwn) {
   cv::Mat photo(900, 1600, CV_8UC3, cv::Scalar(90, 90, 90));
   cv::resize(surface(kTravertine), photo(cv::Rect(0, 0, 800, 900)), cv::Size(800, 900));
   cv::resize(surface(kSlate), photo(cv::Rect(800, 0, 800, 900)), cv::Size(800, 900));
@@ -162,7 +178,7 @@ TEST_F(EngineTest, ManualFramesAreSearchedEachOnTheirOwn) {
   EXPECT_DOUBLE_EQ(r.regions[0].box.x, 0.55);
 }
 
-TEST_F(EngineTest, AutoFindsTwoPanelsInAScene) {
+TEST_P(EngineTest, AutoFindsTwoPanelsInAScene) {
   cv::Mat scene(900, 1200, CV_8UC3, cv::Scalar(200, 205, 210));
   cv::rectangle(scene, cv::Rect(520, 620, 200, 150), cv::Scalar(40, 90, 160), cv::FILLED);
   cv::resize(surface(kSandstone), scene(cv::Rect(60, 80, 390, 520)), cv::Size(390, 520));

@@ -118,6 +118,9 @@ TEST_F(RecognitionRoutesTest, StatusSaysReadyWithItsBounds) {
   // Every demo record with a picture (one has none).
   EXPECT_EQ(j["indexedCount"], 43);
   EXPECT_EQ(j["catalogUpdatePending"], false);
+  // The test servers run without the pretrained model: the status says so.
+  EXPECT_EQ(j["engine"], "classical");
+  EXPECT_TRUE(j["model"].is_null());
 }
 
 TEST_F(RecognitionRoutesTest, FindsAPictureWithTheRecordsThatShareIt) {
@@ -131,14 +134,16 @@ TEST_F(RecognitionRoutesTest, FindsAPictureWithTheRecordsThatShareIt) {
   // TV-MF-101 and TV-MH-201 share one picture: one candidate, both records as variants.
   EXPECT_EQ(best["id"], seed::pattern_id_of("TV-MF-101"));
   EXPECT_GE(best["similarity"].get<double>(), 50);
+  // The series as the library names it, not its key.
+  EXPECT_EQ(best["series"], "对纹地板系列");
   std::set<std::string> variants;
   for (auto& v : best["variants"]) variants.insert(v["id"]);
   EXPECT_EQ(variants, (std::set<std::string>{seed::pattern_id_of("TV-MF-101"),
                                              seed::pattern_id_of("TV-MH-201")}));
 }
 
-// A photo of nothing in the catalogue: the region is answered, with no candidate below the
-// threshold, so the client says there is none instead of showing noise.
+// A photo of nothing in the catalogue: the region is answered without a confident candidate,
+// and with none at all below the floor of what is plausibly similar.
 TEST_F(RecognitionRoutesTest, AStrangerGetsARegionWithoutCandidates) {
   cv::Mat noise(700, 900, CV_8UC3);
   cv::randu(noise, cv::Scalar::all(0), cv::Scalar::all(255));
@@ -150,7 +155,10 @@ TEST_F(RecognitionRoutesTest, AStrangerGetsARegionWithoutCandidates) {
   auto a = r.json();
   expect_valid_answer(a);
   ASSERT_EQ(a["regions"].size(), 1u);
-  EXPECT_EQ(a["regions"][0]["candidates"], Json::array());
+  for (auto& c : a["regions"][0]["candidates"]) {
+    EXPECT_LT(c["similarity"].get<double>(), 50);
+    EXPECT_GE(c["similarity"].get<double>(), service::kCandidateFloor);
+  }
 }
 
 TEST_F(RecognitionRoutesTest, ManualAndAutoAnswersKeepTheRules) {

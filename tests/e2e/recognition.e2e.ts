@@ -169,16 +169,20 @@ test.describe('visual search against the local core API', () => {
     await expect(dialog.locator('.recognition-region').nth(0)).toContainText(target.code);
     await expect(dialog.locator('.recognition-region').nth(1)).toContainText(other.code);
 
-    // A photo of nothing in the catalogue shows no candidate.
+    // A photo of nothing in the catalogue gets no confident candidate: at most patterns that
+    // are only plausibly similar, each under the match line of 50.
     const stranger = join(folder, 'stranger.jpg');
     await run('convert', ['-size', '900x700', 'plasma:red-blue', '-blur', '0x2', stranger]);
     await choose(page, stranger);
     await dialog.getByRole('button', { name: '整张检索' }).click();
     await dialog.getByRole('button', { name: '同意上传并识别' }).click();
-    await expect(dialog.getByText(/当前目录无可展示候选|未找到可展示区域/)).toBeVisible({
-      timeout: 30_000,
-    });
-    await expect(dialog.locator('.recognition-candidate')).toHaveCount(0);
+    await expect(dialog.getByRole('heading', { name: '区域 1' })).toBeVisible({ timeout: 30_000 });
+    const scores = await dialog
+      .locator('.recognition-candidate')
+      .evaluateAll((cards) =>
+        cards.map((card) => Number(/相似度 ([\d.]+)/.exec(card.textContent ?? '')?.[1])),
+      );
+    for (const score of scores) expect(score).toBeLessThan(50);
 
     // Cancelled during the upload: the photo stays and no failure follows.
     await page.route('**/api/v1/recognition/search', async (route) => {

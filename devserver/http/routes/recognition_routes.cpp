@@ -52,7 +52,10 @@ void add_recognition_routes(Router& router, const Services& s) {
                            {"maxBytes", service::kMaxPhotoBytes},
                            {"maxRegions", recognition::kMaxRegions},
                            {"indexedCount", status.indexed},
-                           {"catalogUpdatePending", status.update_pending}});
+                           {"catalogUpdatePending", status.update_pending},
+                           // For operators: which engine answers (the client reads neither).
+                           {"engine", status.model.empty() ? "classical" : "embedding"},
+                           {"model", status.model.empty() ? Json(nullptr) : Json(status.model)}});
   });
   router.add(
       "POST", "/recognition/search",
