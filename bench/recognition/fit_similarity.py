@@ -12,7 +12,7 @@ import csv
 import math
 import sys
 
-FEATURES = ["texture", "surface", "embedding", "log1p(votes)", "geometry", "colour"]
+FEATURES = ["texture", "surface", "embedding", "patches", "log1p(votes)", "geometry", "colour"]
 NEGATIVE_WEIGHT = 4.0
 
 
@@ -22,6 +22,7 @@ def features(row):
         float(row["texture"]),
         float(row["surface"]),
         float(row["embedding"]),
+        float(row["patches"]),
         math.log1p(float(row["votes"])),
         math.log1p(max(0.0, inliers - 7)),
         min(float(row["colour"]), 12.0),

@@ -229,7 +229,8 @@ int embedding_dims(const Embedder& embedder) {
   return 2 * embedder.impl().dims;
 }
 
-std::vector<cv::Mat> embed(const Embedder& embedder, const std::vector<cv::Mat>& bgr) {
+std::vector<cv::Mat> embed(const Embedder& embedder, const std::vector<cv::Mat>& bgr,
+                           std::vector<cv::Mat>* patches_out) {
   const auto& m = embedder.impl();
   std::vector<cv::Mat> out;
   if (bgr.empty()) return out;
@@ -258,6 +259,13 @@ std::vector<cv::Mat> embed(const Embedder& embedder, const std::vector<cv::Mat>&
   for (int64_t i = 0; i < both.size(0); ++i) {
     cv::Mat row(1, int(both.size(1)), CV_32F, both[i].data_ptr<float>());
     out.push_back(row.clone());
+  }
+  if (patches_out) {
+    auto each = F::normalize(tokens.slice(1, 1), F::NormalizeFuncOptions().dim(2)).contiguous();
+    for (int64_t i = 0; i < each.size(0); ++i) {
+      cv::Mat rows(int(each.size(1)), int(each.size(2)), CV_32F, each[i].data_ptr<float>());
+      patches_out->push_back(rows.clone());
+    }
   }
   return out;
 }

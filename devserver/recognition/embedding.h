@@ -17,8 +17,10 @@ namespace talvero::recognition::detail {
 inline constexpr int kEmbeddingSide = 224;
 
 // One unit-length embedding (1 x dims, CV_32F) per picture or region (8-bit BGR), computed in
-// one batch.
-std::vector<cv::Mat> embed(const Embedder& embedder, const std::vector<cv::Mat>& bgr);
+// one batch. With `patches`, also each one's patch tokens (one unit-length row of dims / 2 per
+// patch), which a catalogue picture's mean patch token is compared with part by part.
+std::vector<cv::Mat> embed(const Embedder& embedder, const std::vector<cv::Mat>& bgr,
+                           std::vector<cv::Mat>* patches = nullptr);
 int embedding_dims(const Embedder& embedder);
 
 // The views of a catalogue picture that are embedded: the whole picture and closer crops of it,

@@ -137,9 +137,10 @@ class CatalogueIndex {
 struct Match {
   size_t entry = 0;
   double similarity = 0;  // 0..100, calibrated so that kMatchThreshold separates matches
-  // The evidence behind it: texture-word, surface and embedding cosines, colour and grain
-  // distances, keypoint votes, verified keypoints.
-  double texture = 0, surface = 0, embedding = 0, colour = 0, grain = 0, votes = 0;
+  // The evidence behind it: texture-word, surface and embedding cosines, how much of the region
+  // looks like the picture patch by patch, colour and grain distances, keypoint votes, verified
+  // keypoints.
+  double texture = 0, surface = 0, embedding = 0, patches = 0, colour = 0, grain = 0, votes = 0;
   int inliers = 0;
   std::optional<Box> placed;  // where a verified picture's outline lies in the photo
 };

@@ -15,6 +15,7 @@ namespace {
 constexpr size_t kByTexture = 24;
 constexpr size_t kBySurface = 16;
 constexpr size_t kByColour = 12;
+constexpr size_t kByEmbedding = 48;  // compared patch by patch, of which the search keeps some
 // Neighbours per region keypoint; the farthest is the yardstick of the nearer ones' votes.
 constexpr int kNeighbours = 10;
 // Lists scanned per region keypoint: their codes are most of the votes' cost, and the number of
@@ -188,16 +189,22 @@ std::vector<std::pair<size_t, float>> CatalogueIndex::Impl::votes(
   return out;
 }
 
-std::vector<std::pair<size_t, float>> CatalogueIndex::Impl::nearest_embeddings(
-    const cv::Mat& embedding, size_t count) const {
-  std::vector<std::pair<size_t, float>> out;
-  if (embeddings.empty()) return out;
+std::vector<size_t> CatalogueIndex::Impl::nearest_embeddings(const cv::Mat& embedding,
+                                                             const cv::Mat& patches,
+                                                             size_t count) const {
+  if (embeddings.empty()) return {};
   auto views = scan(embeddings, embedding);
   std::vector<float> scores(keys.size());
   for (size_t e = 0; e < keys.size(); ++e)
     scores[e] = *std::max_element(views.begin() + long(e) * detail::kPictureViews,
                                   views.begin() + long(e + 1) * detail::kPictureViews);
-  for (size_t e : best(scores, count)) out.emplace_back(e, scores[e]);
+  // The patch-by-patch comparison costs a product per entry: only the nearest by the whole are
+  // compared.
+  std::vector<std::pair<float, size_t>> alike;
+  for (size_t e : best(scores, kByEmbedding)) alike.emplace_back(-patch_similarity(e, patches), e);
+  std::sort(alike.begin(), alike.end());
+  std::vector<size_t> out;
+  for (size_t i = 0; i < std::min(count, alike.size()); ++i) out.push_back(alike[i].second);
   return out;
 }
 
@@ -210,6 +217,31 @@ float CatalogueIndex::Impl::embedding_similarity(size_t entry, const cv::Mat& em
   double most = 0;
   cv::minMaxLoc(dots, nullptr, &most);
   return float(most);
+}
+
+std::vector<float> CatalogueIndex::Impl::patch_map(size_t entry, const cv::Mat& patches) const {
+  if (embeddings.empty() || patches.empty()) return {};
+  int first = int(entry) * detail::kPictureViews, half = embeddings.cols / 2;
+  cv::Mat views;
+  // The mean patch token is the second half of each view's embedding, stored at 1/sqrt(2).
+  embeddings.rowRange(first, first + detail::kPictureViews)
+      .colRange(half, embeddings.cols)
+      .convertTo(views, CV_32F, std::sqrt(2.0));
+  cv::Mat dots = patches * views.t();
+  std::vector<float> out(size_t(dots.rows));
+  for (int r = 0; r < dots.rows; ++r) {
+    const float* d = dots.ptr<float>(r);
+    out[size_t(r)] = *std::max_element(d, d + dots.cols);
+  }
+  return out;
+}
+
+float CatalogueIndex::Impl::patch_similarity(size_t entry, const cv::Mat& patches) const {
+  auto best = patch_map(entry, patches);
+  if (best.empty()) return 0;
+  size_t kept = std::max<size_t>(1, best.size() / 2);
+  std::nth_element(best.begin(), best.begin() + long(kept), best.end(), std::greater<>());
+  return std::accumulate(best.begin(), best.begin() + long(kept), 0.f) / float(kept);
 }
 
 float CatalogueIndex::Impl::texture_similarity(size_t entry, const cv::Mat& vlad) const {

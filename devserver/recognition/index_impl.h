@@ -43,11 +43,17 @@ struct CatalogueIndex::Impl {
   std::vector<size_t> shortlist(const cv::Mat& vlad, const detail::Surface& surface,
                                 const detail::Colour& colour, const detail::Grain& grain,
                                 const std::array<float, 3>& cast) const;
-  // The entries nearest to a region's embedding, with their cosines (the best of their views),
-  // nearest first.
-  std::vector<std::pair<size_t, float>> nearest_embeddings(const cv::Mat& embedding,
-                                                           size_t count) const;
+  // The entries that look most like a region patch by patch, among those nearest to its
+  // embedding (the best of their views), most alike first.
+  std::vector<size_t> nearest_embeddings(const cv::Mat& embedding, const cv::Mat& patches,
+                                         size_t count) const;
   float embedding_similarity(size_t entry, const cv::Mat& embedding) const;
+  // How much of a region looks like an entry: each of the region's patch tokens against the
+  // entry's mean patch token (the best of its views), the mean of the better half, so that
+  // what surrounds a sheet in the region does not count against it.
+  float patch_similarity(size_t entry, const cv::Mat& patches) const;
+  // Each patch token's cosine with the entry's mean patch token (the best of its views).
+  std::vector<float> patch_map(size_t entry, const cv::Mat& patches) const;
   float texture_similarity(size_t entry, const cv::Mat& vlad) const;
   float surface_similarity(size_t entry, const detail::Surface& surface) const;
 };

@@ -115,11 +115,12 @@ double prescore(const Match& m, bool embedded) {
 
 double similarity(const Match& m, bool embedded) {
   if (embedded) {
-    // The same kind of fit with the embedding's cosine beside the rest
-    // (bench/recognition/fit_similarity.py on the dev split).
+    // The same kind of fit with the embedding's cosine and its patch-by-patch likeness beside
+    // the rest (bench/recognition/fit_similarity.py on the dev split).
     double geometry = std::log1p(std::max(0, m.inliers - 7));
-    double z = -16.139 - 1.445 * m.texture + 9.268 * m.surface + 7.076 * m.embedding -
-               0.076 * std::min(m.colour, 12.0) + 0.827 * std::log1p(m.votes) + 0.472 * geometry;
+    double z = -17.619 - 1.555 * m.texture + 9.290 * m.surface + 2.769 * m.embedding +
+               6.749 * m.patches - 0.057 * std::min(m.colour, 12.0) + 0.821 * std::log1p(m.votes) +
+               0.454 * geometry;
     return 100 * sigmoid(z);
   }
   // A logistic fit on rendered photos of catalogue surfaces and of strangers (weighted up, so a
