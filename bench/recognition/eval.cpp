@@ -9,8 +9,8 @@
 // TALVERO_EVAL_CACHE=DIR keeps the pictures' descriptions and embeddings between runs.
 // TALVERO_EVAL_DEBUG=1 prints each whole photo's candidates; TALVERO_EVAL_DUMP=1 writes every
 // seventh photo to OUT; TALVERO_EVAL_KNOWN_LIGHT=1 renders the same photos at neutral exposure
-// and white balance. Splits with their own seeds and their own halves of the photographs: dev
-// (for tuning) and report, and unseen, never tuned on: DIR's photographs, from another source
+// and white balance. Each split has its own seed and its own share of the photographs: dev (for
+// tuning) and report; unseen, never tuned on, has DIR's photographs from another package
 // (extract_unseen.py), photographed by render_room.h's other model. Writes
 // OUT/report-<split>.md and OUT/terms-<split>.csv.
 #include <algorithm>
@@ -80,20 +80,24 @@ struct Catalogue {
   std::vector<Picture> negatives;  // never indexed
 };
 
-struct Photographs {
-  std::vector<cv::Mat> images;
-  std::vector<std::string> names;
-  bench::Families families;
+struct Photograph {
+  cv::Mat image;
+  std::string name;
+  std::string family;   // the name of its family's first photograph
+  std::string pattern;  // of the first photograph it cannot be told apart from
 };
 
 // The surface photographs of `dir`, less tiny and featureless ones and near-copies of one in
-// `prints` (which gains theirs), with their families.
-Photographs load_photographs(const fs::path& dir, std::vector<cv::Mat>& prints) {
+// `prints` (which gains theirs). Their families are found with the `known` photographs; one
+// whose family holds a known photograph is left out, as a surface that another source has.
+std::vector<Photograph> load_photographs(const fs::path& dir, std::vector<cv::Mat>& prints,
+                                         std::vector<cv::Mat> known) {
   std::vector<fs::path> files;
   for (auto& e : fs::directory_iterator(dir)) files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  std::vector<cv::Mat> images;
-  std::vector<std::string> names;
+  size_t first = known.size();
+  std::vector<cv::Mat>& images = known;
+  std::vector<std::string> names(first);
   for (auto& path : files) {
     cv::Mat image = decode(read_file(path).value_or(""));
     if (image.empty() || std::min(image.cols, image.rows) < 96) continue;
@@ -112,30 +116,38 @@ Photographs load_photographs(const fs::path& dir, std::vector<cv::Mat>& prints) 
   // A family decides its side of both splits as one; pictures of one surface in one colour
   // are one pattern, as records sharing a picture are.
   auto families = bench::find_families(images);
-  size_t linked = 0, merged = 0;
-  for (size_t i = 0; i < images.size(); ++i) {
-    linked += size_t(families.family[i]) != i;
-    merged += size_t(families.same[i]) != i;
-    if (std::getenv("TALVERO_EVAL_DEBUG") && size_t(families.family[i]) != i)
-      std::cerr << names[i] << (size_t(families.same[i]) != i ? " = " : " ~ ")
-                << names[size_t(families.family[i])] << "\n";
+  std::vector<Photograph> out;
+  size_t linked = 0, merged = 0, elsewhere = 0;
+  for (size_t i = first; i < images.size(); ++i) {
+    size_t family = size_t(families.family[i]), same = size_t(families.same[i]);
+    if (std::getenv("TALVERO_EVAL_DEBUG") && family != i)
+      std::cerr << names[i] << (same != i ? " = " : " ~ ") << names[family] << "\n";
+    if (family < first) {
+      ++elsewhere;
+      continue;
+    }
+    linked += family != i;
+    merged += same != i;
+    out.push_back({images[i], names[i], names[family], names[same]});
   }
-  std::cerr << images.size() << " photographs: " << linked << " joined to a family, " << merged
-            << " the same pattern as another\n";
-  return {images, names, families};
+  std::cerr << out.size() << " photographs: " << linked << " joined to a family, " << merged
+            << " the same pattern as another";
+  if (first) std::cerr << ", " << elsewhere << " left out as surfaces of another source";
+  std::cerr << "\n";
+  return out;
 }
 
 // A photograph goes to the negatives for one hash of its family's name in five, else into the
 // catalogue; `half` of the hash is the split that draws queries from it.
-void add_photographs(Catalogue& c, const Photographs& from, const std::string& source,
-                     int (*half)(uint32_t)) {
-  for (size_t i = 0; i < from.images.size(); ++i) {
-    uint32_t h = name_hash(from.names[size_t(from.families.family[i])]);
+void add_photographs(Catalogue& c, const std::vector<Photograph>& photographs,
+                     const std::string& source, int (*half)(uint32_t)) {
+  for (auto& photograph : photographs) {
+    uint32_t h = name_hash(photograph.family);
     // Catalogue patterns arrive as PNG, as import-patterns would store them.
     std::vector<uchar> png;
-    cv::imencode(".png", from.images[i], png);
-    Picture p{source + from.names[size_t(from.families.same[i])],
-              std::string(png.begin(), png.end()), from.images[i], half(h)};
+    cv::imencode(".png", photograph.image, png);
+    Picture p{source + photograph.pattern, std::string(png.begin(), png.end()), photograph.image,
+              half(h)};
     (h % 5 == 0 ? c.negatives : c.pictures).push_back(std::move(p));
   }
 }
@@ -153,10 +165,14 @@ Catalogue load_catalogue(const fs::path& textures, const fs::path& unseen, size_
                           int(name_hash(std::string(spec.code)) % 2)});
   }
   std::vector<cv::Mat> prints;
-  add_photographs(c, load_photographs(textures, prints),
-                  "real:", [](uint32_t h) { return int((h >> 8) % 2); });
-  if (!unseen.empty())
-    add_photographs(c, load_photographs(unseen, prints), "unseen:", [](uint32_t) { return 2; });
+  auto real = load_photographs(textures, prints, {});
+  add_photographs(c, real, "real:", [](uint32_t h) { return int((h >> 8) % 2); });
+  if (!unseen.empty()) {
+    std::vector<cv::Mat> known;
+    for (auto& p : real) known.push_back(p.image);
+    add_photographs(c, load_photographs(unseen, prints, known),
+                    "unseen:", [](uint32_t) { return 2; });
+  }
   for (size_t n = 1; c.pictures.size() < fill; ++n) {
     auto g = seed::grown_pattern(n);
     std::string bytes = seed::encode_jpeg(seed::render_texture(g.texture, 300, 400), 85);
@@ -344,9 +360,9 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
         for (size_t k = 0; k < m.size(); ++k)
           *terms << (q.truth.empty() ? "neg" : "pos") << ',' << k << ','
                  << (!q.truth.empty() && key_of(m[k].entry) == q.truth[0]) << ',' << m[k].texture
-                 << ',' << m[k].surface << ',' << m[k].embedding << ',' << m[k].colour << ','
-                 << m[k].grain << ',' << m[k].votes << ',' << m[k].inliers << ',' << m[k].similarity
-                 << '\n';
+                 << ',' << m[k].surface << ',' << m[k].embedding << ',' << m[k].patches << ','
+                 << m[k].colour << ',' << m[k].grain << ',' << m[k].votes << ',' << m[k].inliers
+                 << ',' << m[k].similarity << '\n';
       if (q.truth.empty()) {
         ++t.negatives;
         t.false_matches += confident;
@@ -567,7 +583,8 @@ int main(int argc, char** argv) {
         f << queries[i].bytes;
       }
     std::ofstream terms(out_dir / ("terms-" + split + ".csv"));
-    terms << "kind,rank,right,texture,surface,embedding,colour,grain,votes,inliers,similarity\n";
+    terms << "kind,rank,right,texture,surface,embedding,patches,colour,grain,votes,inliers,"
+             "similarity\n";
     auto ours = evaluate(
         queries,
         [&](const Query& q) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Visual search accuracy and speed: the engine and the peer on the same rendered photos.
-#   bench/recognition/run.sh [BUILD_DIR]            dev and report splits, 1,000 pictures indexed
+#   bench/recognition/run.sh [BUILD_DIR]            dev, report and unseen splits, 1,000 indexed
 #   bench/recognition/run.sh [BUILD_DIR] --scale N  N generated patterns through the server's
 #                                                   own commands (grow-catalog, index, search)
 # The evaluation set is regenerated from the installed texture packages every time (fixed
@@ -27,5 +27,7 @@ fi
 
 cmake --build "$build" -j2 --target talvero-recognition-eval >/dev/null
 python3 bench/recognition/extract_textures.py "$work/textures"
+python3 bench/recognition/extract_unseen.py "$work/unseen"
 # Generated patterns fill the catalogue up to 1,000 indexed pictures.
-"${pin[@]}" "$build/talvero-recognition-eval" "$work/textures" "$work/out" --fill 1000 "${@}"
+"${pin[@]}" "$build/talvero-recognition-eval" "$work/textures" "$work/out" --fill 1000 \
+  --unseen "$work/unseen" --splits dev,report,unseen "${@}"
