@@ -28,8 +28,9 @@ packages=(
 )
 if [[ "${1:-}" == "--bench" ]]; then
   packages+=(wrk nginx-light hyperfine valgrind curl python3
-    # real surface photographs for the visual search evaluation
-    gimp-data openarena-081-textures)
+    # real surface photographs for the visual search evaluation; ufoai-textures gives the
+    # unseen split's, from another source than the other two
+    gimp-data openarena-081-textures ufoai-textures)
 fi
 
 missing=()

@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <future>
 #include <map>
-#include <opencv2/imgproc.hpp>
 
 #include "recognition/blas_threads.h"
 #include "recognition/embedding.h"
@@ -39,10 +38,6 @@ constexpr int kDetailKeypoints = 1500;
 constexpr size_t kDetailCandidates = 12;
 constexpr int kDetailInliers = 12;
 constexpr double kMaxOutline = 0.9;  // of the photo: a larger outline is the photo's own search
-// Auto mode also outlines the pictures that the photo's patch tokens most resemble, where
-// groups of at least this many patches resemble them.
-constexpr size_t kPatchOutlines = 4;
-constexpr int kPatchGroup = 4;
 
 cv::Mat crop(const cv::Mat& photo, const Box& b) {
   int x0 = std::clamp(int(b.x * photo.cols), 0, photo.cols - 1);
@@ -155,40 +150,6 @@ class Searcher {
       auto v = verified(k, voted[i].first);
       if (auto box = placed(v.corners, k); outlines_panel(v.inliers, box))
         out.push_back({voted[i].first, *box});
-    }
-    return out;
-  }
-
-  // Where in the photo the pictures that its patches most resemble lie: for each, the bounding
-  // box of the largest group of patches that resemble it clearly more than the photo's median
-  // patch does, so that a panel with few keypoints or among alike surroundings is searched as a
-  // region of its own.
-  std::vector<Outline> patch_outlines(const cv::Mat& photo) const {
-    std::vector<Outline> out;
-    if (!embedded()) return out;
-    auto [global, patches] = embedding(photo);
-    int side = int(std::lround(std::sqrt(double(patches.rows))));
-    if (side * side != patches.rows) return out;
-    for (size_t e : index_.nearest_embeddings(global, patches, kPatchOutlines)) {
-      auto map = index_.patch_map(e, patches);
-      auto sorted = map;
-      std::nth_element(sorted.begin(), sorted.begin() + long(sorted.size() / 2), sorted.end());
-      float median = sorted[sorted.size() / 2];
-      float threshold = (median + *std::max_element(map.begin(), map.end())) / 2;
-      cv::Mat mask(side, side, CV_8U), labels, stats, centres;
-      for (int i = 0; i < patches.rows; ++i) mask.data[i] = map[size_t(i)] >= threshold;
-      int groups = cv::connectedComponentsWithStats(mask, labels, stats, centres, 8);
-      int largest = 0;
-      for (int g = 1; g < groups; ++g)
-        if (largest == 0 ||
-            stats.at<int>(g, cv::CC_STAT_AREA) > stats.at<int>(largest, cv::CC_STAT_AREA))
-          largest = g;
-      if (largest == 0 || stats.at<int>(largest, cv::CC_STAT_AREA) < kPatchGroup) continue;
-      Box b{stats.at<int>(largest, cv::CC_STAT_LEFT) / double(side),
-            stats.at<int>(largest, cv::CC_STAT_TOP) / double(side),
-            stats.at<int>(largest, cv::CC_STAT_WIDTH) / double(side),
-            stats.at<int>(largest, cv::CC_STAT_HEIGHT) / double(side)};
-      if (area(b) < kMaxOutline) out.push_back({e, b});
     }
     return out;
   }
@@ -338,9 +299,6 @@ std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& 
       return searcher.outlines(
           detail::describe_keypoints(photo, kDetailKeypoints, std::max(photo.cols, photo.rows)));
     });
-  std::future<std::vector<Outline>> patching;
-  if (mode == Mode::kAuto)
-    patching = std::async(std::launch::async, [&] { return searcher.patch_outlines(photo); });
   auto started = start(searcher, photo, {Box{}}, deadline);
   auto boxes =
       detail::propose_regions(photo, mode == Mode::kAuto ? kAutoProposals : kWholeProposals);
@@ -380,7 +338,6 @@ std::vector<RegionResult> search_scene(const Searcher& searcher, const cv::Mat& 
   };
   settle(scored);
   for (auto& o : outlining.get()) consider(o);
-  for (auto& o : patching.get()) consider(o);
   add_outlines(scored);
   for (int pass = 0; pass < 2 && !next.empty(); ++pass) {
     boxes.insert(boxes.end(), next.begin(), next.end());
