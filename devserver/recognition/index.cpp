@@ -15,7 +15,7 @@ namespace {
 constexpr size_t kByTexture = 24;
 constexpr size_t kBySurface = 16;
 constexpr size_t kByColour = 12;
-constexpr size_t kByEmbedding = 48;  // compared patch by patch, of which the search keeps some
+constexpr size_t kComparedByPatches = 48;  // nearest by the whole, of which the search keeps some
 // Neighbours per region keypoint; the farthest is the yardstick of the nearer ones' votes.
 constexpr int kNeighbours = 10;
 // Lists scanned per region keypoint: their codes are most of the votes' cost, and the number of
@@ -201,7 +201,8 @@ std::vector<size_t> CatalogueIndex::Impl::nearest_embeddings(const cv::Mat& embe
   // The patch-by-patch comparison costs a product per entry: only the nearest by the whole are
   // compared.
   std::vector<std::pair<float, size_t>> alike;
-  for (size_t e : best(scores, kByEmbedding)) alike.emplace_back(-patch_similarity(e, patches), e);
+  for (size_t e : best(scores, kComparedByPatches))
+    alike.emplace_back(-patch_similarity(e, patches), e);
   std::sort(alike.begin(), alike.end());
   std::vector<size_t> out;
   for (size_t i = 0; i < std::min(count, alike.size()); ++i) out.push_back(alike[i].second);

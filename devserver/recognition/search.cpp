@@ -98,18 +98,21 @@ class Searcher {
   bool embedded() const { return !index_.embeddings.empty(); }
 
   // The region's embedding and patch tokens, or empty matrices without an embedder.
-  std::pair<cv::Mat, cv::Mat> embedding(const cv::Mat& region) const {
+  struct Embedded {
+    cv::Mat whole, patches;
+  };
+  Embedded embedding(const cv::Mat& region) const {
     if (!embedded()) return {};
     std::vector<cv::Mat> patches;
-    auto global = detail::embed(*index_.embedder, {region}, &patches).front();
-    return {global, patches.front()};
+    auto whole = detail::embed(*index_.embedder, {region}, &patches).front();
+    return {whole, patches.front()};
   }
 
   // Every shortlisted picture with its texture, surface, embedding, colour and votes: the most
   // voted first, then the rest by their prescore.
   std::vector<Match> shortlist(const Keypoints& k, const Description& d,
-                               const std::pair<cv::Mat, cv::Mat>& embedded_region) const {
-    const cv::Mat& embedding = embedded_region.first;
+                               const Embedded& region) const {
+    const cv::Mat& embedding = region.whole;
     cv::Mat vlad = index_.vocabulary->impl().vlad(k.descriptors);
     auto voted = index_.votes(k.descriptors);
     std::vector<Match> out;
@@ -121,7 +124,7 @@ class Searcher {
       m.surface = index_.surface_similarity(e, d.surface);
       if (!embedding.empty()) {
         m.embedding = index_.embedding_similarity(e, embedding);
-        m.patches = index_.patch_similarity(e, embedded_region.second);
+        m.patches = index_.patch_similarity(e, region.patches);
       }
       m.colour = detail::colour_cost(d.colour, cast_, index_.colours[e]);
       m.grain = detail::grain_distance(d.grain, index_.grains[e]);
@@ -132,8 +135,7 @@ class Searcher {
     for (size_t i = 0; i < std::min(kVerifiedByVotes, voted.size()); ++i) add(voted[i].first);
     size_t by_votes = out.size();
     if (!embedding.empty())
-      for (size_t e : index_.nearest_embeddings(embedding, embedded_region.second, kByEmbedding))
-        add(e);
+      for (size_t e : index_.nearest_embeddings(embedding, region.patches, kByEmbedding)) add(e);
     for (size_t e : index_.shortlist(vlad, d.surface, d.colour, d.grain, cast_)) add(e);
     std::sort(out.begin() + by_votes, out.end(), [&](const Match& a, const Match& b) {
       return detail::prescore(a, embedded()) > detail::prescore(b, embedded());
