@@ -9,9 +9,8 @@
 
 #include <cmath>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
+#include "core/files.h"
 #include "recognition/blas_threads.h"
 #include "recognition/embedding.h"
 #include "recognition/photo.h"
@@ -26,17 +25,8 @@ namespace F = torch::nn::functional;
 constexpr float kMean[3] = {0.485f, 0.456f, 0.406f};
 constexpr float kStd[3] = {0.229f, 0.224f, 0.225f};
 
-std::optional<std::string> read_whole(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  std::ostringstream out;
-  out << in.rdbuf();
-  if (in.bad()) return std::nullopt;
-  return std::move(out).str();
-}
-
-// FNV-1a over a sample of the weights and all of the header: tells one set of weights from
-// another without reading 88 MB twice.
+// FNV-1a over about a million bytes spread evenly through the file, and its size: tells one set
+// of weights from another without hashing all 88 MB.
 std::string fingerprint(std::string_view file) {
   uint64_t h = 1469598103934665603ull;
   size_t step = std::max<size_t>(1, file.size() / (1 << 20));
@@ -136,7 +126,7 @@ std::variant<std::shared_ptr<const Embedder>, std::string> Embedder::load(
   // threads at once: each embedding stays on the thread that asks for it.
   detail::keep_blas_on_calling_threads();
   auto fail = [&](const std::string& why) { return folder + ": " + why; };
-  auto config_text = read_whole(fs::path(folder) / "config.json");
+  auto config_text = read_file(fs::path(folder) / "config.json");
   if (!config_text) return fail("no config.json");
   auto config = nlohmann::json::parse(*config_text, nullptr, false);
   if (!config.is_object() || config.value("model_type", "") != "dinov2")
@@ -156,7 +146,7 @@ std::variant<std::shared_ptr<const Embedder>, std::string> Embedder::load(
       impl->patch <= 0 || impl->patch > detail::kEmbeddingSide || depth <= 0 || depth > 64 ||
       config.value("use_swiglu_ffn", false))
     return fail("config.json describes a network this engine does not run");
-  auto file = read_whole(fs::path(folder) / "model.safetensors");
+  auto file = read_file(fs::path(folder) / "model.safetensors");
   if (!file) return fail("no model.safetensors");
   auto tensors = detail::read_safetensors(*file);
   if (auto* why = std::get_if<std::string>(&tensors)) return fail("model.safetensors " + *why);
