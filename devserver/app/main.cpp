@@ -1,18 +1,16 @@
 // talvero-core-dev: the local development core API (serve) and its staff console (staff).
-#include <signal.h>
 #include <sodium.h>
 #include <sys/resource.h>
 
 #include <charconv>
 #include <cstdio>
 #include <iostream>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "app/app.h"
 #include "app/model_source.h"
+#include "app/stop_signals.h"
 #include "core/memory.h"
 #include "http/server.h"
 #include "staff/console.h"
@@ -70,50 +68,6 @@ bool parse(int argc, char** argv, Args& args) {
   return true;
 }
 
-// SIGINT and SIGTERM, from the start of `serve` on: blocked in every thread and taken by one
-// waiting thread, so none is lost. Before the server runs, a signal ends the start; after, it
-// stops the server.
-class StopSignals {
- public:
-  StopSignals() {
-    sigemptyset(&set_);
-    sigaddset(&set_, SIGINT);
-    sigaddset(&set_, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &set_, nullptr);
-    waiter_ = std::thread([this] {
-      int sig = 0;
-      sigwait(&set_, &sig);
-      std::lock_guard lock(mutex_);
-      requested_ = true;
-      if (server_) server_->stop();
-    });
-  }
-  ~StopSignals() {
-    detach();
-    pthread_kill(waiter_.native_handle(), SIGTERM);  // wakes the waiter if no signal came
-    waiter_.join();
-  }
-
-  // The server that a signal stops from now on; false when a signal came already.
-  bool attach(talvero::http::HttpServer& server) {
-    std::lock_guard lock(mutex_);
-    if (requested_) return false;
-    server_ = &server;
-    return true;
-  }
-  void detach() {
-    std::lock_guard lock(mutex_);
-    server_ = nullptr;
-  }
-
- private:
-  sigset_t set_;
-  std::mutex mutex_;
-  bool requested_ = false;
-  talvero::http::HttpServer* server_ = nullptr;
-  std::thread waiter_;
-};
-
 // Room for many connections: the soft limit on open files is often 1,024.
 void raise_open_file_limit() {
   rlimit limit{};
@@ -137,7 +91,7 @@ int serve(const Args& args) {
     std::cerr << kUsage;
     return 2;
   }
-  StopSignals signals;
+  talvero::StopSignals signals;
   raise_open_file_limit();
   talvero::keep_freed_memory();
   std::filesystem::create_directories(args.data_dir);

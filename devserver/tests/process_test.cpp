@@ -3,11 +3,13 @@
 #include <signal.h>
 #include <sys/wait.h>
 
+#include <atomic>
 #include <fstream>
 #include <future>
 
 #include "tests/model_fixture.h"
 #include "tests/process_util.h"
+#include "tests/raw_connection.h"
 #include "tests/test_env.h"
 
 namespace talvero::test {
@@ -16,10 +18,24 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
-bool stopped_cleanly(const std::optional<int>& status) {
-  // Before serve blocks the signals, the default action ends the process: that is a stop too.
-  return status && ((WIFEXITED(*status) && WEXITSTATUS(*status) == 0) ||
-                    (WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM));
+bool exited_with_zero(const std::optional<int>& status) {
+  return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
+}
+
+// Until serve has put its handler in place (while the program is still being loaded, say) the
+// default action ends the process: that is a stop too. From then on only exit status 0 is.
+bool stopped_cleanly(const std::optional<int>& status, bool handled = true) {
+  return exited_with_zero(status) ||
+         (!handled && status && WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM);
+}
+
+// Whether the process catches SIGTERM now (its SigCgt mask in /proc).
+bool catches_sigterm(pid_t pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  for (std::string line; std::getline(status, line);)
+    if (line.starts_with("SigCgt:"))
+      return (std::stoull(line.substr(7), nullptr, 16) >> (SIGTERM - 1)) & 1;
+  return false;
 }
 
 int exit_code(const std::optional<int>& status) {
@@ -27,31 +43,67 @@ int exit_code(const std::optional<int>& status) {
 }
 
 TEST(Process, SigtermAtAnyMomentOfTheStartStopsTheServer) {
-  // From process start to well after the ready line; -1 waits for the ready line first.
-  std::vector<int> delays_ms{0, 1, 3, 10, 30, 100, 300, -1};
+  // From process start to well after the ready line; -1 waits for the ready line first, -2
+  // only for the handler (the data directory is still being made ready then).
+  std::vector<int> delays_ms{0, 1, 3, 10, 30, 100, 300, -2, -1};
   std::vector<std::future<std::string>> runs;
+  std::atomic<bool> handled_any = false;
   for (int delay : delays_ms)
-    runs.push_back(std::async(std::launch::async, [delay] {
+    runs.push_back(std::async(std::launch::async, [delay, &handled_any] {
       auto dir = fresh_data_dir();
       std::optional<int> status;
       std::string err;
       {
         CoreProcess p(free_port(), dir);
-        if (delay < 0)
+        if (delay == -1) {
           p.wait_ready(30s);
-        else
+        } else if (delay == -2) {
+          for (int i = 0; i < 3000 && !catches_sigterm(p.pid()); ++i)
+            std::this_thread::sleep_for(1ms);
+        } else {
           std::this_thread::sleep_for(std::chrono::milliseconds(delay));
+        }
+        bool handled = catches_sigterm(p.pid());
         ::kill(p.pid(), SIGTERM);
         status = p.wait_exit(30s);
         err = p.err();
+        handled_any = handled_any || handled;
+        if (!stopped_cleanly(status, handled))
+          err = "delay " + std::to_string(delay) +
+                " ms: " + (status ? "bad exit" : "still running after 30 s") + ": " + err;
+        else
+          err.clear();
       }
       fs::remove_all(dir);
-      return stopped_cleanly(status)
-                 ? std::string()
-                 : "delay " + std::to_string(delay) +
-                       " ms: " + (status ? "bad exit" : "still running after 30 s") + ": " + err;
+      return err;
     }));
   for (auto& run : runs) EXPECT_EQ(run.get(), "");
+  EXPECT_TRUE(handled_any);  // else the cases above tried only the program's loading
+}
+
+// A request whose body is still arriving when SIGTERM comes is answered; then the server ends
+// with status 0, as a supervisor expects of a clean stop.
+TEST(Process, SigtermWhileARequestIsInFlightAnswersItThenExitsWithZero) {
+  auto dir = fresh_data_dir();
+  int port = free_port();
+  {
+    CoreProcess p(port, dir);
+    ASSERT_TRUE(p.wait_ready(30s)) << p.err();
+    std::string body = R"({"image":")" + std::string(2000, 'A') + R"(","mode":"whole"})";
+    RawConnection c(port);
+    ASSERT_TRUE(
+        c.send("POST /api/v1/recognition/search HTTP/1.1\r\nHost: x\r\n"
+               "Content-Type: application/json\r\nContent-Length: " +
+               std::to_string(body.size()) + "\r\n\r\n" + body.substr(0, 1000)));
+    std::this_thread::sleep_for(200ms);  // the head is read and the body begun
+    ::kill(p.pid(), SIGTERM);
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(c.send(body.substr(1000)));
+    auto reply = c.read_until("\r\n\r\n", 10s);
+    EXPECT_TRUE(reply.starts_with("HTTP/1.1 ")) << reply;
+    EXPECT_TRUE(exited_with_zero(p.wait_exit(30s))) << p.err();
+  }
+  fs::remove_all(dir);
 }
 
 TEST(Process, ASecondServerOnThePortOrTheDataDirectoryIsRefused) {
