@@ -1,11 +1,12 @@
 # make run   set the machine up, build, and open the client against the local core API
 # make test  set the machine up, build, and run every test suite
 # make bench run the benchmarks (figures in docs/benchmarks.md)
+# make fuzz  run every fuzz target for FUZZ_SECONDS each (default 180; docs/reliability.md)
 SHELL := /bin/bash
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: all setup build run test bench install package clean
+.PHONY: all setup build run test bench fuzz install package clean
 
 all: build
 
@@ -26,6 +27,10 @@ bench: build
 	tools/setup.sh --bench
 	tools/bench.sh $(BUILD)
 
+fuzz:
+	tools/setup.sh --fuzz
+	fuzz/run.sh
+
 install: build
 	cmake --install $(BUILD)
 
@@ -33,4 +38,4 @@ package: build
 	cd $(BUILD) && cpack -G DEB
 
 clean:
-	rm -rf $(BUILD) build-sanitize dist test-results
+	rm -rf $(BUILD) build-sanitize build-fuzz dist test-results

@@ -4,6 +4,7 @@
 # Also fetches the visual search's pretrained model into the model hub's cache (tools/model/).
 #   tools/setup.sh          packages to build, run and test
 #   tools/setup.sh --bench  also the benchmark peers (wrk, nginx, hyperfine)
+#   tools/setup.sh --fuzz   also clang and libFuzzer (make fuzz)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -31,6 +32,10 @@ if [[ "${1:-}" == "--bench" ]]; then
     # real surface photographs for the visual search evaluation; ufoai-textures gives the
     # unseen split's, from another source than the other two
     gimp-data openarena-081-textures ufoai-textures)
+fi
+if [[ "${1:-}" == "--fuzz" ]]; then
+  # clang's libFuzzer; libomp because FAISS asks for OpenMP, which clang takes from it
+  packages+=(clang libfuzzer-14-dev libomp-14-dev)
 fi
 
 missing=()

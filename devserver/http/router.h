@@ -32,6 +32,7 @@ class Router {
   // The route for the request's method and path, with `request.captures` filled; nullptr when
   // there is none.
   const Route* find(Request& request) const;
+  const std::vector<Route>& routes() const { return routes_; }
   // The route's response; 500 (logged) when the handler throws.
   static Response run(const Route& route, const Request& request);
   // find + run: 404 for an unknown route, 413 for a body over the route's limit.

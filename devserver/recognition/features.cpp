@@ -1,4 +1,5 @@
 #include "recognition/features.h"
+#include "recognition/photo.h"
 
 #include "recognition/engine.h"
 
@@ -30,10 +31,7 @@ const std::array<float, 256>& linear_table() {
 cv::Mat small_copy(const cv::Mat& bgr, int side) {
   int long_side = std::max(bgr.cols, bgr.rows);
   if (long_side <= side) return bgr;
-  double f = double(side) / long_side;
-  cv::Mat out;
-  cv::resize(bgr, out, cv::Size(), f, f, cv::INTER_AREA);
-  return out;
+  return scaled(bgr, double(side) / long_side);
 }
 
 template <class T>
@@ -115,7 +113,7 @@ Description describe_with(const cv::Mat& bgr, int max_keypoints, int side, bool 
   if (std::abs(f - 1) < 0.05)
     work = bgr;
   else
-    cv::resize(bgr, work, cv::Size(), f, f, f < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+    work = scaled(bgr, f);
   d.size = work.size();
   cv::Mat gray;
   cv::cvtColor(work, gray, cv::COLOR_BGR2GRAY);

@@ -4,6 +4,8 @@
 #include <turbojpeg.h>
 #include <webp/decode.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <opencv2/imgproc.hpp>
 
@@ -109,6 +111,14 @@ std::variant<Decoded, PhotoError> decode_webp(std::string_view bytes, int wanted
 
 }  // namespace
 
+cv::Mat scaled(const cv::Mat& m, double f) {
+  cv::Size size(std::max(1, int(std::lround(m.cols * f))),
+                std::max(1, int(std::lround(m.rows * f))));
+  cv::Mat out;
+  cv::resize(m, out, size, 0, 0, f < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  return out;
+}
+
 std::variant<Decoded, PhotoError> decode_photo(std::string_view bytes, int wanted_long_side) {
   std::variant<Decoded, PhotoError> out = PhotoError::kUndecodable;
   if (bytes.starts_with("\xFF\xD8\xFF"))
@@ -121,12 +131,7 @@ std::variant<Decoded, PhotoError> decode_photo(std::string_view bytes, int wante
   if (decoded && wanted_long_side > 0) {
     cv::Mat& m = decoded->bgr;
     int side = std::max(m.cols, m.rows);
-    if (side > wanted_long_side * 5 / 4) {
-      double f = double(wanted_long_side) / side;
-      cv::Mat small;
-      cv::resize(m, small, cv::Size(), f, f, cv::INTER_AREA);
-      m = small;
-    }
+    if (side > wanted_long_side * 5 / 4) m = scaled(m, double(wanted_long_side) / side);
   }
   return out;
 }
@@ -140,10 +145,8 @@ std::variant<DecodedPicture, PhotoError> decode_picture(std::string_view bytes, 
   if (auto* error = std::get_if<PhotoError>(&decoded)) return *error;
   auto& photo = std::get<detail::Decoded>(decoded);
   cv::Mat m = photo.bgr;
-  if (std::max(m.cols, m.rows) > max_long_side) {
-    double f = double(max_long_side) / std::max(m.cols, m.rows);
-    cv::resize(m, m, cv::Size(), f, f, cv::INTER_AREA);
-  }
+  if (int side = std::max(m.cols, m.rows); side > max_long_side)
+    m = detail::scaled(m, double(max_long_side) / side);
   DecodedPicture out{m.cols, m.rows, std::vector<uint8_t>(size_t(m.cols) * m.rows * 3),
                      photo.damaged};
   cv::Mat rgb(m.rows, m.cols, CV_8UC3, out.rgb.data());

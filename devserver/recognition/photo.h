@@ -16,6 +16,10 @@ struct Decoded {
   bool damaged = false;  // a JPEG cut short or corrupt: what could not be decoded is grey
 };
 
+// `m` scaled by `f`, averaging areas down and interpolating up. A side that would round to
+// nothing keeps one pixel: a photo of 1 x 5,000 pixels is thin, not empty.
+cv::Mat scaled(const cv::Mat& m, double f);
+
 // `wanted_long_side` 0 decodes at full size.
 std::variant<Decoded, PhotoError> decode_photo(std::string_view bytes, int wanted_long_side);
 

@@ -1,4 +1,5 @@
 #include "recognition/proposals.h"
+#include "recognition/photo.h"
 
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
@@ -83,8 +84,7 @@ double containment(const Box& a, const Box& b) {
 
 std::vector<Box> propose_regions(const cv::Mat& bgr, size_t limit) {
   double f = double(kSide) / std::max(bgr.cols, bgr.rows);
-  cv::Mat small;
-  cv::resize(bgr, small, cv::Size(), f, f, cv::INTER_AREA);
+  cv::Mat small = scaled(bgr, f);
   cv::Mat features = pixel_features(small);
   std::vector<Box> found;
   cv::theRNG().state = 0x5eed;  // the same photo gives the same regions

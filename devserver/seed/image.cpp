@@ -13,14 +13,16 @@ void Image::set(int x, int y, Rgb c) {
 }
 
 Image half(const Image& in) {
-  Image out(in.w / 2, in.h / 2);
-  for (int y = 0; y < out.h; ++y)
-    for (int x = 0; x < out.w; ++x)
+  Image out(std::max(1, in.w / 2), std::max(1, in.h / 2));
+  for (int y = 0; y < out.h; ++y) {
+    int y0 = std::min(2 * y, in.h - 1), y1 = std::min(2 * y + 1, in.h - 1);
+    for (int x = 0; x < out.w; ++x) {
+      int x0 = std::min(2 * x, in.w - 1), x1 = std::min(2 * x + 1, in.w - 1);
       for (int k = 0; k < 3; ++k)
-        out.at(x, y)[k] =
-            static_cast<uint8_t>((in.at(2 * x, 2 * y)[k] + in.at(2 * x + 1, 2 * y)[k] +
-                                  in.at(2 * x, 2 * y + 1)[k] + in.at(2 * x + 1, 2 * y + 1)[k] + 2) /
-                                 4);
+        out.at(x, y)[k] = static_cast<uint8_t>(
+            (in.at(x0, y0)[k] + in.at(x1, y0)[k] + in.at(x0, y1)[k] + in.at(x1, y1)[k] + 2) / 4);
+    }
+  }
   return out;
 }
 

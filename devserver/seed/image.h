@@ -22,7 +22,7 @@ struct Image {
   void set(int x, int y, Rgb c);
 };
 
-// Halves both sides with a 2x2 box filter.
+// Halves both sides with a 2x2 box filter; a side of one pixel stays one pixel.
 Image half(const Image& in);
 
 // Each pixel repeated factor × factor times: a large picture at little cost.

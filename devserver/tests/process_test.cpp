@@ -18,6 +18,10 @@ namespace {
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
 
+// How long a start or a stop may take: under the sanitizers, on a loaded machine, a start that
+// loads the libraries and reads a model took a minute.
+constexpr auto kLimit = 120s;
+
 bool exited_with_zero(const std::optional<int>& status) {
   return status && WIFEXITED(*status) && WEXITSTATUS(*status) == 0;
 }
@@ -56,7 +60,7 @@ TEST(Process, SigtermAtAnyMomentOfTheStartStopsTheServer) {
       {
         CoreProcess p(free_port(), dir);
         if (delay == -1) {
-          p.wait_ready(30s);
+          p.wait_ready(kLimit);
         } else if (delay == -2) {
           for (int i = 0; i < 3000 && !catches_sigterm(p.pid()); ++i)
             std::this_thread::sleep_for(1ms);
@@ -65,12 +69,14 @@ TEST(Process, SigtermAtAnyMomentOfTheStartStopsTheServer) {
         }
         bool handled = catches_sigterm(p.pid());
         ::kill(p.pid(), SIGTERM);
-        status = p.wait_exit(30s);
+        status = p.wait_exit(kLimit);
         err = p.err();
         handled_any = handled_any || handled;
         if (!stopped_cleanly(status, handled))
-          err = "delay " + std::to_string(delay) +
-                " ms: " + (status ? "bad exit" : "still running after 30 s") + ": " + err;
+          err = "delay " + std::to_string(delay) + " ms: " +
+                (status ? "bad exit"
+                        : "still running after " + std::to_string(kLimit.count()) + " s") +
+                ": " + err;
         else
           err.clear();
       }
@@ -88,7 +94,7 @@ TEST(Process, SigtermWhileARequestIsInFlightAnswersItThenExitsWithZero) {
   int port = free_port();
   {
     CoreProcess p(port, dir);
-    ASSERT_TRUE(p.wait_ready(30s)) << p.err();
+    ASSERT_TRUE(p.wait_ready(kLimit)) << p.err();
     std::string body = R"({"image":")" + std::string(2000, 'A') + R"(","mode":"whole"})";
     RawConnection c(port);
     ASSERT_TRUE(
@@ -101,7 +107,7 @@ TEST(Process, SigtermWhileARequestIsInFlightAnswersItThenExitsWithZero) {
     ASSERT_TRUE(c.send(body.substr(1000)));
     auto reply = c.read_until("\r\n\r\n", 10s);
     EXPECT_TRUE(reply.starts_with("HTTP/1.1 ")) << reply;
-    EXPECT_TRUE(exited_with_zero(p.wait_exit(30s))) << p.err();
+    EXPECT_TRUE(exited_with_zero(p.wait_exit(kLimit))) << p.err();
   }
   fs::remove_all(dir);
 }
@@ -110,15 +116,15 @@ TEST(Process, ASecondServerOnThePortOrTheDataDirectoryIsRefused) {
   auto dir = fresh_data_dir(), other = fresh_data_dir();
   int port = free_port();
   CoreProcess first(port, dir);
-  ASSERT_TRUE(first.wait_ready(30s)) << first.err();
+  ASSERT_TRUE(first.wait_ready(kLimit)) << first.err();
 
   CoreProcess same_port(port, other);
-  EXPECT_EQ(exit_code(same_port.wait_exit(30s)), 1);
+  EXPECT_EQ(exit_code(same_port.wait_exit(kLimit)), 1);
   EXPECT_NE(same_port.err().find("cannot listen on 127.0.0.1:" + std::to_string(port)),
             std::string::npos)
       << same_port.err();
   CoreProcess same_dir(free_port(), dir);
-  EXPECT_EQ(exit_code(same_dir.wait_exit(30s)), 1);
+  EXPECT_EQ(exit_code(same_dir.wait_exit(kLimit)), 1);
   EXPECT_NE(same_dir.err().find("already serves the data directory"), std::string::npos)
       << same_dir.err();
 
@@ -126,7 +132,7 @@ TEST(Process, ASecondServerOnThePortOrTheDataDirectoryIsRefused) {
   HttpClient http(port);
   for (int i = 0; i < 20; ++i) ASSERT_EQ(http.get("/health").status, 200);
   ::kill(first.pid(), SIGTERM);
-  EXPECT_TRUE(stopped_cleanly(first.wait_exit(30s)));
+  EXPECT_TRUE(stopped_cleanly(first.wait_exit(kLimit)));
   fs::remove_all(dir);
   fs::remove_all(other);
 }
@@ -148,7 +154,7 @@ TEST(Process, AReadOnlyDataDirectoryOrDatabaseIsRefused) {
     for (const auto& path : read_only) make_read_only(path, true);
     {
       CoreProcess p(free_port(), dir, /*without_override=*/true);
-      EXPECT_EQ(exit_code(p.wait_exit(30s)), 1);
+      EXPECT_EQ(exit_code(p.wait_exit(kLimit)), 1);
       EXPECT_NE(p.err().find("cannot be written"), std::string::npos) << p.err();
       EXPECT_EQ(p.out(), "");  // no ready line
     }
@@ -170,7 +176,7 @@ TEST(Process, AMissingOrBrokenModelLeavesTheClassicalEngine) {
     auto dir = fresh_data_dir();
     {
       CoreProcess p(free_port(), dir, false, {"--model-dir", (root / model).string()});
-      ASSERT_TRUE(p.wait_ready(30s)) << model << ": " << p.err();
+      ASSERT_TRUE(p.wait_ready(kLimit)) << model << ": " << p.err();
       auto err = p.err();
       EXPECT_NE(err.find("visual search model unusable"), std::string::npos) << model << err;
       EXPECT_EQ(std::count(err.begin(), err.end(), '\n'), 1) << model << ": " << err;
@@ -178,7 +184,7 @@ TEST(Process, AMissingOrBrokenModelLeavesTheClassicalEngine) {
       Json status = HttpClient(port).get("/recognition/status").json();
       EXPECT_EQ(status["engine"], "classical") << model;
       ::kill(p.pid(), SIGTERM);
-      EXPECT_TRUE(stopped_cleanly(p.wait_exit(30s))) << model;
+      EXPECT_TRUE(stopped_cleanly(p.wait_exit(kLimit))) << model;
     }
     fs::remove_all(dir);
   }

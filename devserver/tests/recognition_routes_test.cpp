@@ -218,6 +218,21 @@ TEST_F(RecognitionRoutesTest, RefusesBadRequests) {
   }
 }
 
+// A strip so thin that a scaled copy of it would lose a side is searched like any photo: an
+// answer, not a server error.
+TEST_F(RecognitionRoutesTest, AThinStripIsAnsweredInEveryMode) {
+  for (cv::Size size : {cv::Size(3000, 1), cv::Size(2, 4000)}) {
+    cv::Mat strip(size, CV_8UC3, cv::Scalar(40, 90, 160));
+    std::vector<uchar> jpeg;
+    cv::imencode(".jpg", strip, jpeg);
+    for (auto* mode : {"whole", "auto"}) {
+      auto r = http_.post("/recognition/search", request({jpeg.begin(), jpeg.end()}, mode));
+      EXPECT_EQ(r.status, 200) << size << " " << mode << ": " << r.body;
+      if (r.status == 200) expect_valid_answer(r.json());
+    }
+  }
+}
+
 TEST_F(RecognitionRoutesTest, QueuesPerClientAndKeepsADeadline) {
   // A service whose searches never start: two wait for their deadline, a third is refused.
   service::RecognitionService stalled(

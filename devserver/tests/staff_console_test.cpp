@@ -155,6 +155,19 @@ TEST_F(StaffConsole, ImportsAFolderOfPicturesAndSearchesThem) {
   EXPECT_EQ(http_.get("/catalog/library?series=OTHER").json()["items"].size(), 4u);
 }
 
+// A strip one pixel high is a picture too: its preview keeps a pixel instead of failing the
+// whole import.
+TEST_F(StaffConsole, ImportsAStripOnePixelHigh) {
+  auto dir = server_.dir() / "strip";
+  std::filesystem::create_directories(dir);
+  std::ofstream(dir / "TV-STRIP.png", std::ios::binary) << seed::encode_png(seed::Image(43, 1));
+  ASSERT_EQ(run({"import-patterns", dir.string(), "--series", "TEST"}), 0) << err_.str();
+  EXPECT_NE(out_.str().find("imported 1 pattern;"), std::string::npos) << out_.str();
+  auto items = http_.get("/catalog/library?series=TEST").json()["items"];
+  ASSERT_EQ(items.size(), 1u);
+  EXPECT_EQ(items[0]["code"], "TV-STRIP");
+}
+
 TEST_F(StaffConsole, UsageErrorsExitTwo) {
   EXPECT_EQ(run({}), 2);
   EXPECT_EQ(run({"no-such-command"}), 2);
