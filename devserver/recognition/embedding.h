@@ -13,19 +13,12 @@
 
 namespace talvero::recognition::detail {
 
-// DINOv2's input side: pictures and regions are reduced to this square (a ResNet's is the one
-// its config.json names).
+// The network's input side: pictures and regions are reduced to this square.
 inline constexpr int kEmbeddingSide = 224;
 
-// The networks the engine runs; each has a similarity fitted for its evidence.
-enum class Network { kDinov2, kResNet };
-Network network(const Embedder& embedder);
-
 // One unit-length embedding (1 x dims, CV_32F) per picture or region (8-bit BGR), computed in
-// one batch: the whole (DINOv2's class token, a ResNet's GeM-pooled feature map) beside the mean
-// patch token. With `patches`, also each one's patch tokens (a ResNet's feature cells: one
-// unit-length row of dims / 2 per patch), which a catalogue picture's mean patch token is
-// compared with part by part.
+// one batch. With `patches`, also each one's patch tokens (one unit-length row of dims / 2 per
+// patch), which a catalogue picture's mean patch token is compared with part by part.
 std::vector<cv::Mat> embed(const Embedder& embedder, const std::vector<cv::Mat>& bgr,
                            std::vector<cv::Mat>* patches = nullptr);
 int embedding_dims(const Embedder& embedder);

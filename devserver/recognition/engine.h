@@ -49,16 +49,15 @@ std::optional<std::string> describe_picture(std::string_view bytes);
 // and must be described again.
 inline constexpr std::string_view kDescriptionTag = "TRD5";
 
-// A pretrained image embedding (a DINOv2 vision transformer or a timm ResNet from the model
-// hub, run on the CPU): what a picture or a region looks like as a whole, so that a surface with
-// few keypoints, a small panel or a photo in another light still finds its pattern. Optional:
-// without it the engine ranks by keypoints, texture words, colour and grain alone.
+// A pretrained image embedding (a DINOv2 vision transformer from the model hub, run on the
+// CPU): what a picture or a region looks like as a whole, so that a surface with few keypoints,
+// a small panel or a photo in another light still finds its pattern. Optional: without it the
+// engine ranks by keypoints, texture words, colour and grain alone.
 class Embedder {
  public:
   ~Embedder();
   // From a folder holding the model's config.json and model.safetensors (as the model hub
-  // ships them), the network recognised by config.json; a one-line reason when it is missing,
-  // cut short or of another network.
+  // ships them); a one-line reason when it is missing, cut short or of another network.
   static std::variant<std::shared_ptr<const Embedder>, std::string> load(const std::string& folder);
   // Names the network and its weights, so that embeddings made with others are made again.
   const std::string& model() const;

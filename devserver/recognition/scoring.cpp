@@ -107,33 +107,26 @@ float grain_cost(float distance) {
   return distance / kGrainTolerance;
 }
 
-double prescore(const Match& m, std::optional<Network> embedded) {
+double prescore(const Match& m, bool embedded) {
   Match unverified = m;
   unverified.inliers = 0;
   return similarity(unverified, embedded);
 }
 
-double similarity(const Match& m, std::optional<Network> embedded) {
-  double geometry = std::log1p(std::max(0, m.inliers - 7));
-  if (embedded == Network::kDinov2) {
+double similarity(const Match& m, bool embedded) {
+  if (embedded) {
     // The same kind of fit with the embedding's cosine and its patch-by-patch likeness beside
     // the rest (bench/recognition/fit_similarity.py on the dev split).
+    double geometry = std::log1p(std::max(0, m.inliers - 7));
     double z = -17.619 - 1.555 * m.texture + 9.290 * m.surface + 2.769 * m.embedding +
                6.749 * m.patches - 0.057 * std::min(m.colour, 12.0) + 0.821 * std::log1p(m.votes) +
                0.454 * geometry;
     return 100 * sigmoid(z);
   }
-  if (embedded == Network::kResNet) {
-    // Fitted the same way on the dev split's terms with the ResNet's embedding (its GeM and
-    // its cells' likeness in place of DINOv2's).
-    double z = -21.417 - 1.412 * m.texture + 15.116 * m.surface + 2.978 * m.embedding +
-               3.830 * m.patches - 0.009 * std::min(m.colour, 12.0) + 1.132 * std::log1p(m.votes) +
-               0.319 * geometry;
-    return 100 * sigmoid(z);
-  }
   // A logistic fit on rendered photos of catalogue surfaces and of strangers (weighted up, so a
   // stranger rarely crosses the threshold). The surface carries plain surfaces; votes and
   // verified keypoints carry the rest.
+  double geometry = std::log1p(std::max(0, m.inliers - 7));
   double z = -18.098 + 0.068 * m.texture + 14.84 * m.surface - 0.048 * std::min(m.colour, 12.0) +
              1.066 * std::log1p(m.votes) + 0.399 * geometry;
   return 100 * sigmoid(z);

@@ -3,9 +3,7 @@
 #pragma once
 
 #include <array>
-#include <optional>
 
-#include "recognition/embedding.h"
 #include "recognition/engine.h"
 #include "recognition/features.h"
 
@@ -25,9 +23,9 @@ Verified verify(const std::vector<cv::Point2f>& points, const cv::Mat& descripto
 float grain_cost(float distance);
 
 // Before verification: texture, surface, embedding and colour only.
-double prescore(const Match& m, std::optional<Network> embedded);
+double prescore(const Match& m, bool embedded);
 // 0..100 from the match's evidence; kMatchThreshold separates matches from non-matches.
-// `embedded`: the network whose embeddings the index has, whose cosines are then evidence.
-double similarity(const Match& m, std::optional<Network> embedded);
+// `embedded`: the index has embeddings, and the match's embedding cosine is evidence.
+double similarity(const Match& m, bool embedded);
 
 }  // namespace talvero::recognition::detail

@@ -96,11 +96,6 @@ class Searcher {
       : index_(index), cast_(cast) {}
 
   bool embedded() const { return !index_.embeddings.empty(); }
-  // The network whose embeddings rank the candidates, if any.
-  std::optional<detail::Network> network() const {
-    if (!embedded()) return std::nullopt;
-    return detail::network(*index_.embedder);
-  }
 
   // The region's embedding and patch tokens, or empty matrices without an embedder.
   struct Embedded {
@@ -143,7 +138,7 @@ class Searcher {
       for (size_t e : index_.nearest_embeddings(embedding, region.patches, kByEmbedding)) add(e);
     for (size_t e : index_.shortlist(vlad, d.surface, d.colour, d.grain, cast_)) add(e);
     std::sort(out.begin() + by_votes, out.end(), [&](const Match& a, const Match& b) {
-      return detail::prescore(a, network()) > detail::prescore(b, network());
+      return detail::prescore(a, embedded()) > detail::prescore(b, embedded());
     });
     return out;
   }
@@ -169,7 +164,7 @@ class Searcher {
         matches[i].inliers = v.inliers;
         if (v.inliers > 0) matches[i].placed = placed(v.corners, k);
       }
-      matches[i].similarity = detail::similarity(matches[i], network());
+      matches[i].similarity = detail::similarity(matches[i], embedded());
     }
     std::stable_sort(matches.begin(), matches.end(),
                      [](const Match& a, const Match& b) { return a.similarity > b.similarity; });

@@ -12,11 +12,5 @@ if [[ ! -x $venv/bin/python || tools/model/requirements.txt -nt $venv/.installed
   "$venv/bin/pip" install --quiet --disable-pip-version-check -r tools/model/requirements.txt
   touch "$venv/.installed"
 fi
-model=${1:-facebook/dinov2-small}
-case $model in
-  facebook/dinov2-small) size="about 90 MB" ;;
-  timm/resnet50.a1_in1k) size="about 100 MB" ;;
-  *) size="its weights" ;;
-esac
-echo >&2 "fetch-model: $model ($size the first time)"
+echo >&2 "fetch-model: ${1:-facebook/dinov2-small} (about 90 MB the first time)"
 "$venv/bin/python" tools/model/fetch.py "$@"
