@@ -11,8 +11,9 @@
 // seventh photo to OUT; TALVERO_EVAL_KNOWN_LIGHT=1 renders the same photos at neutral exposure
 // and white balance. Each split has its own seed and its own share of the photographs: dev (for
 // tuning) and report; unseen, never tuned on, has DIR's photographs from another package
-// (extract_unseen.py), photographed by render_room.h's other model. Writes
-// OUT/report-<split>.md and OUT/terms-<split>.csv.
+// (extract_unseen.py), photographed by render_room.h's other model. Whole photos of a pattern
+// whose colourway (another pattern of the same photograph's family) is indexed too are counted
+// apart as well. Writes OUT/report-<split>.md and OUT/terms-<split>.csv.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -51,6 +52,9 @@ struct Picture {
   std::string bytes;  // as the catalogue stores it
   cv::Mat image;
   int half = 0;  // which split draws queries from it: 0 dev, 1 report, 2 unseen, -1 none
+  // The photograph it was cut from: pictures of one family with other keys are its colourways,
+  // the same surface in another colour (or recoloured, or partly painted over).
+  std::string family;
 };
 
 cv::Mat decode(const std::string& bytes) {
@@ -147,7 +151,7 @@ void add_photographs(Catalogue& c, const std::vector<Photograph>& photographs,
     std::vector<uchar> png;
     cv::imencode(".png", photograph.image, png);
     Picture p{source + photograph.pattern, std::string(png.begin(), png.end()), photograph.image,
-              half(h)};
+              half(h), source + photograph.family};
     (h % 5 == 0 ? c.negatives : c.pictures).push_back(std::move(p));
   }
 }
@@ -161,8 +165,9 @@ Catalogue load_catalogue(const fs::path& textures, const fs::path& unseen, size_
     // Records with one picture are one group: the first code names it.
     std::string sha = sha256_hex(bytes);
     if (!seen.insert(sha).second) continue;
-    c.pictures.push_back({"demo:" + std::string(spec.code), bytes, decode(bytes),
-                          int(name_hash(std::string(spec.code)) % 2)});
+    std::string key = "demo:" + std::string(spec.code);
+    c.pictures.push_back(
+        {key, bytes, decode(bytes), int(name_hash(std::string(spec.code)) % 2), key});
   }
   std::vector<cv::Mat> prints;
   auto real = load_photographs(textures, prints, {});
@@ -176,7 +181,7 @@ Catalogue load_catalogue(const fs::path& textures, const fs::path& unseen, size_
   for (size_t n = 1; c.pictures.size() < fill; ++n) {
     auto g = seed::grown_pattern(n);
     std::string bytes = seed::encode_jpeg(seed::render_texture(g.texture, 300, 400), 85);
-    c.pictures.push_back({"grown:" + g.code, bytes, decode(bytes), -1});
+    c.pictures.push_back({"grown:" + g.code, bytes, decode(bytes), -1, "grown:" + g.code});
   }
   return c;
 }
@@ -238,7 +243,24 @@ struct Query {
   std::vector<std::string> truth;  // keys; empty for a negative
   std::vector<recognition::Box> panels;
   bool large = false;  // a 12-megapixel photo, for latency
+  // A whole photo's colourways: the keys of the indexed pictures of its pattern's family that
+  // are other patterns (the same surface in another colour).
+  std::vector<std::string> siblings{};
 };
+
+// Each indexed picture's colourways, by its key.
+std::map<std::string, std::vector<std::string>> colourways(const Catalogue& c) {
+  std::map<std::string, std::set<std::string>> keys_of;
+  for (auto& p : c.pictures) keys_of[p.family].insert(p.key);
+  std::map<std::string, std::vector<std::string>> out;
+  for (auto& p : c.pictures) {
+    auto& siblings = out[p.key];
+    for (auto& k : keys_of[p.family])
+      if (k != p.key && std::find(siblings.begin(), siblings.end(), k) == siblings.end())
+        siblings.push_back(k);
+  }
+  return out;
+}
 
 // `in_rooms`: photographed by render_room.h's model rather than render.h's.
 std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, size_t wholes,
@@ -268,6 +290,7 @@ std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, siz
     return bench::room_scene(surfaces, others, wall, pick(walls)->image, size, rng);
   };
   std::vector<Query> out;
+  const auto siblings = colourways(c);
   const cv::Size two_mp(1600, 1200), twelve_mp(4000, 3000);
   if (std::getenv("TALVERO_EVAL_SELF"))
     for (size_t i = 0; i < wholes; ++i)
@@ -281,7 +304,12 @@ std::vector<Query> make_queries(const Catalogue& c, int half, uint32_t seed, siz
     if (i >= pool.size()) p = pick(pool);
     bool big = i >= wholes;
     auto r = photo(p->image, big ? twelve_mp : two_mp);
-    out.push_back({jpeg(r.photo, quality()), recognition::Mode::kWhole, {p->key}, {}, big});
+    out.push_back({jpeg(r.photo, quality()),
+                   recognition::Mode::kWhole,
+                   {p->key},
+                   {},
+                   big,
+                   siblings.at(p->key)});
   }
   for (size_t i = 0; i < negatives; ++i) {
     const Picture* p = walls[i % walls.size()];
@@ -322,6 +350,9 @@ struct Tally {
   int whole = 0, top1 = 0, top5 = 0, confident_right = 0;
   int negatives = 0, false_matches = 0;
   int panels = 0, panels_found = 0, regions = 0, regions_right = 0;
+  // Whole photos of a pattern whose colourway is indexed too: top-1, top-5, and how often the
+  // first candidate is a colourway of it.
+  int colourway = 0, colourway_top1 = 0, colourway_top5 = 0, colourway_first_sibling = 0;
   std::vector<double> whole_ms, auto_ms, whole_large_ms, auto_large_ms;
 };
 
@@ -370,13 +401,23 @@ Tally evaluate(const std::vector<Query>& queries, const Searcher& search, const 
       }
       ++t.whole;
       // Two pictures of one pattern may both be candidates: the pattern counts once.
+      bool first = false, listed = false;
       for (size_t k = 0; k < m.size(); ++k)
         if (key_of(m[k].entry) == q.truth[0]) {
-          t.top1 += k == 0;
-          t.top5 += 1;
+          first = k == 0;
+          listed = true;
           t.confident_right += k == 0 && confident;
           break;
         }
+      t.top1 += first;
+      t.top5 += listed;
+      if (!q.siblings.empty()) {
+        ++t.colourway;
+        t.colourway_top1 += first;
+        t.colourway_top5 += listed;
+        t.colourway_first_sibling +=
+            !m.empty() && std::count(q.siblings.begin(), q.siblings.end(), key_of(m[0].entry));
+      }
       continue;
     }
     auto holds = [&](const recognition::RegionResult& region, const std::string& key) {
@@ -447,6 +488,12 @@ void report(std::ostream& out, const std::string& split, const Catalogue& c, siz
   row("whole: top-5", pct(ours.top5, ours.whole), pct(peer.top5, peer.whole));
   row("whole: right and confident", pct(ours.confident_right, ours.whole),
       pct(peer.confident_right, peer.whole));
+  row("colourway: top-1 / top-5 (" + std::to_string(ours.colourway) + " photos)",
+      pct(ours.colourway_top1, ours.colourway) + " / " + pct(ours.colourway_top5, ours.colourway),
+      pct(peer.colourway_top1, peer.colourway) + " / " + pct(peer.colourway_top5, peer.colourway));
+  row("colourway: first candidate the other colour",
+      pct(ours.colourway_first_sibling, ours.colourway),
+      pct(peer.colourway_first_sibling, peer.colourway));
   row("negatives: confident matches (" + std::to_string(ours.negatives) + " photos)",
       pct(ours.false_matches, ours.negatives), pct(peer.false_matches, peer.negatives));
   row("auto: region recall, IoU ≥ 0.5, right pattern in top 5 (" + std::to_string(ours.panels) +
