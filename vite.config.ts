@@ -52,7 +52,7 @@ export default defineConfig(({ command, mode }) => {
       root: '.',
       environment: 'happy-dom',
       setupFiles: ['./web/test-setup.ts'],
-      include: ['web/**/*.test.{ts,tsx}'],
+      include: ['web/**/*.test.{ts,tsx}', 'tests/soak/*.test.mjs'],
       restoreMocks: true,
       unstubGlobals: true,
     },
