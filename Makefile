@@ -2,11 +2,12 @@
 # make test  set the machine up, build, and run every test suite
 # make bench run the benchmarks (figures in docs/benchmarks.md)
 # make fuzz  run every fuzz target for FUZZ_SECONDS each (default 180; docs/reliability.md)
+# make soak  the local core API under mixed traffic and kills for SOAK_MINUTES (default 30)
 SHELL := /bin/bash
 BUILD := build
 JOBS := $(shell nproc)
 
-.PHONY: all setup build run test bench fuzz install package clean
+.PHONY: all setup build run test bench fuzz soak install package clean
 
 all: build
 
@@ -30,6 +31,9 @@ bench: build
 fuzz:
 	tools/setup.sh --fuzz
 	fuzz/run.sh
+
+soak: build
+	node tests/soak/soak.mjs --build $(BUILD) --minutes $(or $(SOAK_MINUTES),30)
 
 install: build
 	cmake --install $(BUILD)

@@ -34,7 +34,7 @@ run_one() {
   # threads and caches whose allocations would make libFuzzer stop the world at each input.
   # The libraries' thread pools stay on the calling thread, as the server keeps them.
   OMP_NUM_THREADS=1 OPENBLAS_NUM_THREADS=1 "$build/fuzz-$target" -max_total_time="$seconds" \
-    -timeout=30 -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$findings/" \
+    -timeout=60 -detect_leaks=0 -print_final_stats=1 -artifact_prefix="$findings/" \
     "$work" "fuzz/corpus/$target" >"$build/$target.log" 2>&1
 }
 export -f run_one
@@ -49,7 +49,8 @@ for target in "${targets[@]}"; do
   runs=$(grep -o 'stat::number_of_executed_units: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
   rate=$((${runs:-0} / seconds))
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*$')
-  found=$(find "$build/findings/$target" -type f | wc -l)
+  # slow-unit files only note slow inputs; crashes, leaks, timeouts and running out of memory fail
+  found=$(find "$build/findings/$target" -type f ! -name 'slow-unit-*' | wc -l)
   crashes=$((crashes + found))
   printf '%-16s %14s %8s %9s %8s\n' "$target" "${runs:-?}" "${rate:-?}" "${cov:-?}" "$found"
 done

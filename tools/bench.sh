@@ -10,7 +10,8 @@ if timeout 1 bash -c '</dev/tcp/127.0.0.1/4000' 2>/dev/null; then
   exit 1
 fi
 
-cmake --build "$build" -j"$(nproc)" --target talvero-public-bench talvero-asset-bench
+cmake --build "$build" -j"$(nproc)" --target talvero-public-bench talvero-asset-bench \
+  talvero-base64-bench
 
 display_file=$(mktemp)
 Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$display_file" 2>/dev/null &
@@ -27,6 +28,9 @@ node bench/translator/run.mjs
 
 printf '\n== local core API\n'
 devserver/bench/run.sh "$build"
+
+printf '\n== local core API: Base64 of an 8 MiB body, ours against libsodium\n'
+taskset -c 0 "$build/talvero-base64-bench" --benchmark_min_time=1
 
 printf '\n== local core API: library search on 5,000 patterns\n'
 bench/api/library-search.sh "$build"

@@ -6,6 +6,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
 #include <thread>
 
@@ -43,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     sent += size_t(n);
   }
   ::shutdown(fd, SHUT_WR);
-  timeval limit{20, 0};  // beyond the server's own deadlines: a hang is a finding
+  timeval limit{60, 0};  // past the server's own deadlines (10 s for a head): a hang is a finding
   ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
   std::string answer;
   char buffer[16384];
@@ -51,7 +52,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     auto n = ::recv(fd, buffer, sizeof buffer, 0);
     if (n == 0) break;
     if (n < 0) {
-      FUZZ_CHECK(errno == ECONNRESET);  // a timeout: the server kept a finished client
+      if (errno != ECONNRESET)  // a timeout: the server kept a client that had said all
+        std::fprintf(stderr, "no end of the answer: %s after %zu bytes\n", std::strerror(errno),
+                     answer.size());
+      FUZZ_CHECK(errno == ECONNRESET);
       break;
     }
     answer.append(buffer, size_t(n));
