@@ -1,3 +1,8 @@
+import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { Page } from '@playwright/test';
+import { coreApiBase } from '../support/coreApi';
 import {
   expect,
   expectEnglishOnly,
@@ -7,6 +12,38 @@ import {
   signUp,
   test,
 } from './fixtures';
+
+// Under forced colours the selected entry of a group shows the system's highlight text on the
+// system's highlight: the group's sliding one behind it, or its own background.
+async function expectSelectionHighlighted(page: Page, group: string): Promise<void> {
+  const seen = () =>
+    page.evaluate((selector) => {
+      const box = document.querySelector<HTMLElement>(selector);
+      const entry = box?.querySelector<HTMLElement>(
+        ':scope > [aria-selected="true"], :scope > [aria-current="page"], :scope > [aria-pressed="true"]',
+      );
+      if (!box || !entry) return 'no selected entry';
+      const probe = document.createElement('span');
+      probe.style.cssText =
+        'forced-color-adjust: none; color: Highlight; background: HighlightText';
+      document.body.append(probe);
+      const system = getComputedStyle(probe);
+      const [highlight, highlightText] = [system.color, system.backgroundColor];
+      probe.remove();
+      const name = (colour: string) =>
+        colour === highlight ? 'Highlight' : colour === highlightText ? 'HighlightText' : colour;
+      const own = getComputedStyle(entry);
+      const sliding = box.hasAttribute('data-glass-selection');
+      // A background of the entry's own would hide the sliding highlight.
+      if (sliding && own.backgroundColor !== 'rgba(0, 0, 0, 0)')
+        return `entry covers the highlight with ${own.backgroundColor}`;
+      const behind = sliding
+        ? getComputedStyle(box, '::before').backgroundColor
+        : own.backgroundColor;
+      return `${name(own.color)} on ${name(behind)}`;
+    }, group);
+  await expect.poll(seen, { message: group }).toBe('HighlightText on Highlight');
+}
 
 test.describe('connection settings, English mode and the frame under stress', () => {
   test('switches from the local core API to another local address and back', async ({
@@ -162,5 +199,35 @@ test.describe('connection settings, English mode and the frame under stress', ()
     await expect(previews.getByRole('button', { name: '浏览花色库' })).toHaveCount(3);
     await expect(page.getByRole('alert')).toHaveCount(0);
     await expect(page.getByRole('button', { name: '进入花色库 →' })).toBeVisible();
+  });
+
+  test('in forced colours every selected entry shows the highlight text on the highlight', async ({
+    page,
+    site,
+    coreApi,
+  }) => {
+    void coreApi;
+    const folder = mkdtempSync(join(tmpdir(), 'talvero-forced-'));
+    const library = (await (await fetch(`${coreApiBase}/catalog/library`)).json()) as {
+      items: { id: string }[];
+    };
+    const preview = await fetch(
+      `${coreApiBase}/catalog/materials/${library.items[0].id}/assets/preview/0`,
+    );
+    const photo = join(folder, 'photo.jpg');
+    writeFileSync(photo, Buffer.from(await preview.arrayBuffer()));
+
+    await page.emulateMedia({ forcedColors: 'active' });
+    await signUp(page, site.origin);
+    await expectSelectionHighlighted(page, '.customer-tabs');
+    await expectSelectionHighlighted(page, '.lang-switch');
+    await page.getByRole('tab', { name: /^我的/ }).click();
+    await expectSelectionHighlighted(page, '.account-panes');
+    await page.getByRole('tab', { name: /^花色/ }).click();
+    await expectSelectionHighlighted(page, '.material-series-tabs');
+    await page.getByRole('button', { name: '拍照或选图找花色' }).click();
+    await page.locator('.recognition input[type="file"]').setInputFiles(photo);
+    await expectSelectionHighlighted(page, '.recognition-modes');
+    rmSync(folder, { recursive: true, force: true });
   });
 });

@@ -1,6 +1,6 @@
 // Publishes the box of the selected entry of each tab group as style properties, so the style
 // sheet can slide one highlight from entry to entry.
-const groupSelector = '.customer-tabs, .nav, .lang-switch, .material-series-tabs';
+const groupSelector = '.customer-tabs, .lang-switch, .material-series-tabs';
 const selectedSelector =
   ':scope > [aria-selected="true"], :scope > [aria-current="page"], :scope > [aria-pressed="true"]';
 
