@@ -16,6 +16,7 @@
 
 #include "core/texts.h"
 #include "http/byte_range.h"
+#include "http/content_coding.h"
 #include "http/cors.h"
 #include "http/reply.h"
 #include "http/target.h"
@@ -58,6 +59,26 @@ std::string header_of(const Headers& headers, std::string_view name) {
   for (const auto& [k, v] : headers)
     if (beast::iequals(k, beast::string_view(name.data(), name.size()))) return v;
   return {};
+}
+
+// The shared body's form for a coding, compressed by the first request that asks for it.
+const std::string& coded_form(const SharedBody& body, Coding coding) {
+  return body.form(coding_name(coding),
+                   [coding](std::string_view b) { return compress(coding, b); });
+}
+
+// On the worker, so that no network thread compresses: a body worth compressing is compressed
+// for the request's coding (a shared body once for all requests), and marked as varying with it.
+void encode_body(Response& r, Coding coding) {
+  if (r.file || bodyless_status(r.status) || !compressible(r.content_type)) return;
+  if ((r.shared ? r.shared->bytes().size() : r.body.size()) < kMinCompressed) return;
+  r.headers.emplace_back("Vary", "Accept-Encoding");
+  if (coding == Coding::kIdentity) return;
+  r.headers.emplace_back("Content-Encoding", std::string(coding_name(coding)));
+  if (r.shared)
+    coded_form(*r.shared, coding);
+  else
+    r.body = compress(coding, r.body);
 }
 
 // Time allowed to move `bytes` at the minimum rate, on top of a fixed allowance.
@@ -176,6 +197,7 @@ void Connection::on_head(error_code ec) {
   request.query = std::move(target.query);
   request.authorization = std::string(head[bhttp::field::authorization]);
   request.if_none_match = std::string(head[bhttp::field::if_none_match]);
+  ex_.coding = pick_coding(view(head[bhttp::field::accept_encoding]));
   ex_.range = std::string(head[bhttp::field::range]);
   ex_.if_range = std::string(head[bhttp::field::if_range]);
 
@@ -235,6 +257,7 @@ void Connection::handle(const Router::Route& route) {
   if (route.instant) return respond(Router::run(route, ex_.request));
   asio::post(host_.workers, [self = shared_from_this(), &route, home = executor()]() mutable {
     Response response = Router::run(route, self->ex_.request);
+    encode_body(response, self->ex_.coding);
     asio::post(home, [self = std::move(self), response = std::move(response)]() mutable {
       self->respond(std::move(response));
     });
@@ -255,10 +278,16 @@ void Connection::respond(Response response) {
   if (response.file) return send_file(std::move(response));
   bool bodyless = bodyless_status(response.status);
   out_body_ = bodyless ? std::string() : std::move(response.body);
+  out_shared_ = bodyless ? nullptr : std::move(response.shared);
+  out_data_ = out_body_;
+  if (out_shared_)
+    out_data_ = header_of(response.headers, "Content-Encoding").empty()
+                    ? out_shared_->bytes()
+                    : coded_form(*out_shared_, ex_.coding);  // made on the worker already
   out_head_ = head_text(response.status, response.headers,
                         bodyless ? std::string_view() : std::string_view(response.content_type),
-                        bodyless ? std::nullopt : std::optional<uint64_t>(out_body_.size()));
-  if (ex_.head_only) out_body_.clear();
+                        bodyless ? std::nullopt : std::optional<uint64_t>(out_data_.size()));
+  if (ex_.head_only) out_data_ = {};
   write_answer();
 }
 
@@ -283,6 +312,7 @@ void Connection::send_file(Response response) {
   if (range.status == 206) response.headers.emplace_back("Content-Range", range.content_range);
   out_head_ = head_text(range.status, response.headers, response.content_type, range.length);
   out_body_.clear();
+  out_data_ = {};
   file_offset_ = range.offset;
   file_left_ = ex_.head_only ? 0 : range.length;
   write_answer();
@@ -311,11 +341,14 @@ std::string Connection::head_text(int status, const Headers& headers, std::strin
 
 void Connection::write_answer() {
   const auto& limits = host_.limits;
-  stream_.expires_after(at_min_rate(limits.write_timeout, out_body_.size(), limits.body_min_rate));
-  std::array buffers{asio::buffer(out_head_), asio::buffer(out_body_)};
+  stream_.expires_after(at_min_rate(limits.write_timeout, out_data_.size(), limits.body_min_rate));
+  std::array<asio::const_buffer, 2> buffers{asio::buffer(out_head_),
+                                            asio::buffer(out_data_.data(), out_data_.size())};
   asio::async_write(stream_, buffers, [self = shared_from_this()](error_code ec, size_t) {
     if (ec) return self->close();
+    self->out_data_ = {};
     self->out_body_ = std::string();
+    self->out_shared_.reset();
     self->write_file_chunk();
   });
 }

@@ -21,6 +21,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "http/content_coding.h"
 #include "http/cors.h"
 #include "http/server.h"
 
@@ -75,7 +76,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool keep_alive = false;
     bool head_only = false;
     bool preflight = false;
-    bool body_unread = false;  // a body follows the head and has not been read
+    bool body_unread = false;           // a body follows the head and has not been read
+    Coding coding = Coding::kIdentity;  // what Accept-Encoding allows
   };
 
   void wait_request();
@@ -108,6 +110,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::chrono::steady_clock::time_point body_start_;
   Exchange ex_;
   std::string out_head_, out_body_;
+  std::shared_ptr<const SharedBody> out_shared_;
+  std::string_view out_data_;  // the answer's body: in out_body_ or out_shared_
   int file_ = -1;
   uint64_t file_offset_ = 0, file_left_ = 0;
   std::vector<char> chunk_;

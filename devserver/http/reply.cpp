@@ -14,6 +14,12 @@ Response raw_json_reply(std::string body, int status) {
   return r;
 }
 
+Response shared_json_reply(std::shared_ptr<const SharedBody> body) {
+  Response r = raw_json_reply({});
+  r.shared = std::move(body);
+  return r;
+}
+
 Response failure_reply(const Failure& failure) {
   return json_reply(Json{{"message", failure.message}}, failure.status);
 }
