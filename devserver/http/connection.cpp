@@ -11,6 +11,7 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
+#include <charconv>
 #include <iterator>
 #include <limits>
 
@@ -87,6 +88,35 @@ milliseconds at_min_rate(milliseconds base, uint64_t bytes, size_t rate) {
 }
 
 }  // namespace
+
+CodedFile::CodedFile(int fd, uint64_t left, Coding coding)
+    : fd_(fd), left_(left), compressor_(coding) {}
+
+CodedFile::~CodedFile() {
+  ::close(fd_);
+}
+
+std::optional<std::string> CodedFile::next_chunk() {
+  std::string out;
+  std::vector<char> piece(kChunk);
+  // Pieces compress to nothing until the encoder has a block to give.
+  while (out.empty() && left_ > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, left_));
+    ssize_t got = ::pread(fd_, piece.data(), want, static_cast<off_t>(offset_));
+    if (got <= 0) return std::nullopt;
+    offset_ += static_cast<uint64_t>(got);
+    left_ -= static_cast<uint64_t>(got);
+    out = compressor_.feed(std::string_view(piece.data(), static_cast<size_t>(got)), left_ == 0);
+  }
+  std::string framed;
+  if (!out.empty()) {
+    char size[20];
+    auto [end, ec] = std::to_chars(size, size + sizeof size, out.size(), 16);
+    framed.append(size, end).append("\r\n").append(out).append("\r\n");
+  }
+  if (left_ == 0) framed.append("0\r\n\r\n");
+  return framed;
+}
 
 void ConnectionHost::add(const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(mutex_);
@@ -310,11 +340,28 @@ void Connection::send_file(Response response) {
   }
   response.headers.emplace_back("Accept-Ranges", "bytes");
   if (range.status == 206) response.headers.emplace_back("Content-Range", range.content_range);
-  out_head_ = head_text(range.status, response.headers, response.content_type, range.length);
   out_body_.clear();
   out_data_ = {};
   file_offset_ = range.offset;
   file_left_ = ex_.head_only ? 0 : range.length;
+  bool varies = compressible(response.content_type) && size >= kMinCompressed;
+  if (varies) response.headers.emplace_back("Vary", "Accept-Encoding");
+  // A range is of the identity bytes; and only HTTP/1.1 can frame a length not known ahead.
+  Coding coding =
+      varies && range.status == 200 && ex_.version == 11 ? ex_.coding : Coding::kIdentity;
+  if (coding == Coding::kIdentity) {
+    out_head_ = head_text(range.status, response.headers, response.content_type, range.length);
+    return write_answer();
+  }
+  for (auto& [name, value] : response.headers)
+    if (name == "ETag") value = coded_etag(value, coding);
+  response.headers.emplace_back("Content-Encoding", std::string(coding_name(coding)));
+  response.headers.emplace_back("Transfer-Encoding", "chunked");
+  out_head_ = head_text(200, response.headers, response.content_type, std::nullopt);
+  if (file_left_ > 0) {
+    coded_ = std::make_shared<CodedFile>(std::exchange(file_, -1), file_left_, coding);
+    file_left_ = 0;
+  }
   write_answer();
 }
 
@@ -355,6 +402,7 @@ void Connection::write_answer() {
 
 // Files are streamed in pieces, so an answer never holds a whole file in memory.
 void Connection::write_file_chunk() {
+  if (coded_) return write_coded_chunk();
   if (file_left_ == 0) {
     close_file();
     return after_answer();
@@ -371,6 +419,27 @@ void Connection::write_file_chunk() {
                       if (ec) return self->close();
                       self->write_file_chunk();
                     });
+}
+
+// A compressed file: each piece is read and compressed on the worker pool, then written here as
+// one chunk of the chunked framing; the last one ends the stream.
+void Connection::write_coded_chunk() {
+  asio::post(host_.workers, [self = shared_from_this(), coded = coded_, home = executor()] {
+    std::optional<std::string> framed = coded->next_chunk();
+    asio::post(home, [self, framed = std::move(framed), last = coded->done()]() mutable {
+      if (!framed || !self->coded_) return self->close();  // the file shrank, or closed meanwhile
+      self->chunk_text_ = std::move(*framed);
+      self->stream_.expires_after(self->host_.limits.write_timeout);
+      asio::async_write(self->stream_, asio::buffer(self->chunk_text_),
+                        [self, last](error_code ec, size_t) {
+                          if (ec) return self->close();
+                          self->chunk_text_ = std::string();
+                          if (!last) return self->write_coded_chunk();
+                          self->coded_.reset();
+                          self->after_answer();
+                        });
+    });
+  });
 }
 
 void Connection::after_answer() {
@@ -406,6 +475,7 @@ void Connection::close_file() {
 void Connection::close() {
   state_ = State::kClosed;
   close_file();
+  coded_.reset();
   stream_.close();
 }
 
