@@ -66,11 +66,12 @@ std::shared_ptr<const SharedBody> CatalogSnapshot::library(const std::string& fo
   std::lock_guard lock(m_);
   auto [it, added] = answers_.emplace(key, answer);
   if (!added) return it->second;  // another request made it meanwhile
+  // Keys count too: a query can be as long as a request head allows.
+  cached_bytes_ += key.size() + answer->bytes().size();
   order_.push_back(std::move(key));
-  cached_bytes_ += answer->bytes().size();
   while (cached_bytes_ > kAnswerBudget && order_.size() > 1) {
     auto oldest = answers_.find(order_.front());
-    cached_bytes_ -= oldest->second->bytes().size();
+    cached_bytes_ -= oldest->first.size() + oldest->second->bytes().size();
     answers_.erase(oldest);
     order_.pop_front();
   }
