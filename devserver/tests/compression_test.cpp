@@ -135,7 +135,9 @@ TEST_F(Compression, AnswersDecodeToTheIdentityAnswer) {
     EXPECT_TRUE(std::any_of(vary.first, vary.second,
                             [](auto& h) { return h.second == "Accept-Encoding"; }));
     EXPECT_FALSE(identity.has_header("Content-Encoding"));
-    if (!c.coding.empty()) EXPECT_LT(r.body.size(), identity.body.size() / 2);
+    if (!c.coding.empty()) {
+      EXPECT_LT(r.body.size(), identity.body.size() / 2);
+    }
     EXPECT_EQ(decoded(r), identity.body);
   }
 }
