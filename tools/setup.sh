@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 
 packages=(
   # build
-  g++ make cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev libx11-dev
+  g++ make cmake pkg-config libwebkit2gtk-4.1-dev libgtk-3-dev libbrotli-dev zlib1g-dev libx11-dev
   libboost-dev nlohmann-json3-dev libsodium-dev libsqlite3-dev libturbojpeg0-dev
   libpng-dev libwebp-dev libgtest-dev libgmock-dev libbenchmark-dev clang-format
   # the recognition engine: features, geometry and the vector index; the vector index's

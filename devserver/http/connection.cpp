@@ -11,11 +11,13 @@
 #include <boost/beast/http/error.hpp>
 #include <boost/beast/http/read.hpp>
 #include <boost/beast/http/status.hpp>
+#include <charconv>
 #include <iterator>
 #include <limits>
 
 #include "core/texts.h"
 #include "http/byte_range.h"
+#include "http/content_coding.h"
 #include "http/cors.h"
 #include "http/reply.h"
 #include "http/target.h"
@@ -60,12 +62,61 @@ std::string header_of(const Headers& headers, std::string_view name) {
   return {};
 }
 
+// The shared body's form for a coding, compressed by the first request that asks for it.
+const std::string& coded_form(const SharedBody& body, Coding coding) {
+  return body.form(coding_name(coding),
+                   [coding](std::string_view b) { return compress(coding, b); });
+}
+
+// On the worker, so that no network thread compresses: a body worth compressing is compressed
+// for the request's coding (a shared body once for all requests), and marked as varying with it.
+void encode_body(Response& r, Coding coding) {
+  if (r.file || bodyless_status(r.status) || !compressible(r.content_type)) return;
+  if ((r.shared ? r.shared->bytes().size() : r.body.size()) < kMinCompressed) return;
+  r.headers.emplace_back("Vary", "Accept-Encoding");
+  if (coding == Coding::kIdentity) return;
+  r.headers.emplace_back("Content-Encoding", std::string(coding_name(coding)));
+  if (r.shared)
+    coded_form(*r.shared, coding);
+  else
+    r.body = compress(coding, r.body);
+}
+
 // Time allowed to move `bytes` at the minimum rate, on top of a fixed allowance.
 milliseconds at_min_rate(milliseconds base, uint64_t bytes, size_t rate) {
   return base + milliseconds(bytes * 1000 / std::max<size_t>(rate, 1));
 }
 
 }  // namespace
+
+CodedFile::CodedFile(int fd, uint64_t left, Coding coding)
+    : fd_(fd), left_(left), compressor_(coding) {}
+
+CodedFile::~CodedFile() {
+  ::close(fd_);
+}
+
+std::optional<std::string> CodedFile::next_chunk() {
+  std::string out;
+  std::vector<char> piece(kChunk);
+  // Pieces compress to nothing until the encoder has a block to give.
+  while (out.empty() && left_ > 0) {
+    size_t want = static_cast<size_t>(std::min<uint64_t>(kChunk, left_));
+    ssize_t got = ::pread(fd_, piece.data(), want, static_cast<off_t>(offset_));
+    if (got <= 0) return std::nullopt;
+    offset_ += static_cast<uint64_t>(got);
+    left_ -= static_cast<uint64_t>(got);
+    out = compressor_.feed(std::string_view(piece.data(), static_cast<size_t>(got)), left_ == 0);
+  }
+  std::string framed;
+  if (!out.empty()) {
+    char size[20];
+    auto [end, ec] = std::to_chars(size, size + sizeof size, out.size(), 16);
+    framed.append(size, end).append("\r\n").append(out).append("\r\n");
+  }
+  if (left_ == 0) framed.append("0\r\n\r\n");
+  return framed;
+}
 
 void ConnectionHost::add(const std::shared_ptr<Connection>& connection) {
   std::lock_guard lock(mutex_);
@@ -176,6 +227,7 @@ void Connection::on_head(error_code ec) {
   request.query = std::move(target.query);
   request.authorization = std::string(head[bhttp::field::authorization]);
   request.if_none_match = std::string(head[bhttp::field::if_none_match]);
+  ex_.coding = pick_coding(view(head[bhttp::field::accept_encoding]));
   ex_.range = std::string(head[bhttp::field::range]);
   ex_.if_range = std::string(head[bhttp::field::if_range]);
 
@@ -235,6 +287,7 @@ void Connection::handle(const Router::Route& route) {
   if (route.instant) return respond(Router::run(route, ex_.request));
   asio::post(host_.workers, [self = shared_from_this(), &route, home = executor()]() mutable {
     Response response = Router::run(route, self->ex_.request);
+    encode_body(response, self->ex_.coding);
     asio::post(home, [self = std::move(self), response = std::move(response)]() mutable {
       self->respond(std::move(response));
     });
@@ -255,10 +308,16 @@ void Connection::respond(Response response) {
   if (response.file) return send_file(std::move(response));
   bool bodyless = bodyless_status(response.status);
   out_body_ = bodyless ? std::string() : std::move(response.body);
+  out_shared_ = bodyless ? nullptr : std::move(response.shared);
+  out_data_ = out_body_;
+  if (out_shared_)
+    out_data_ = header_of(response.headers, "Content-Encoding").empty()
+                    ? out_shared_->bytes()
+                    : coded_form(*out_shared_, ex_.coding);  // made on the worker already
   out_head_ = head_text(response.status, response.headers,
                         bodyless ? std::string_view() : std::string_view(response.content_type),
-                        bodyless ? std::nullopt : std::optional<uint64_t>(out_body_.size()));
-  if (ex_.head_only) out_body_.clear();
+                        bodyless ? std::nullopt : std::optional<uint64_t>(out_data_.size()));
+  if (ex_.head_only) out_data_ = {};
   write_answer();
 }
 
@@ -281,10 +340,28 @@ void Connection::send_file(Response response) {
   }
   response.headers.emplace_back("Accept-Ranges", "bytes");
   if (range.status == 206) response.headers.emplace_back("Content-Range", range.content_range);
-  out_head_ = head_text(range.status, response.headers, response.content_type, range.length);
   out_body_.clear();
+  out_data_ = {};
   file_offset_ = range.offset;
   file_left_ = ex_.head_only ? 0 : range.length;
+  bool varies = compressible(response.content_type) && size >= kMinCompressed;
+  if (varies) response.headers.emplace_back("Vary", "Accept-Encoding");
+  // A range is of the identity bytes; and only HTTP/1.1 can frame a length not known ahead.
+  Coding coding =
+      varies && range.status == 200 && ex_.version == 11 ? ex_.coding : Coding::kIdentity;
+  if (coding == Coding::kIdentity) {
+    out_head_ = head_text(range.status, response.headers, response.content_type, range.length);
+    return write_answer();
+  }
+  for (auto& [name, value] : response.headers)
+    if (name == "ETag") value = coded_etag(value, coding);
+  response.headers.emplace_back("Content-Encoding", std::string(coding_name(coding)));
+  response.headers.emplace_back("Transfer-Encoding", "chunked");
+  out_head_ = head_text(200, response.headers, response.content_type, std::nullopt);
+  if (file_left_ > 0) {
+    coded_ = std::make_shared<CodedFile>(std::exchange(file_, -1), file_left_, coding);
+    file_left_ = 0;
+  }
   write_answer();
 }
 
@@ -311,17 +388,21 @@ std::string Connection::head_text(int status, const Headers& headers, std::strin
 
 void Connection::write_answer() {
   const auto& limits = host_.limits;
-  stream_.expires_after(at_min_rate(limits.write_timeout, out_body_.size(), limits.body_min_rate));
-  std::array buffers{asio::buffer(out_head_), asio::buffer(out_body_)};
+  stream_.expires_after(at_min_rate(limits.write_timeout, out_data_.size(), limits.body_min_rate));
+  std::array<asio::const_buffer, 2> buffers{asio::buffer(out_head_),
+                                            asio::buffer(out_data_.data(), out_data_.size())};
   asio::async_write(stream_, buffers, [self = shared_from_this()](error_code ec, size_t) {
     if (ec) return self->close();
+    self->out_data_ = {};
     self->out_body_ = std::string();
+    self->out_shared_.reset();
     self->write_file_chunk();
   });
 }
 
 // Files are streamed in pieces, so an answer never holds a whole file in memory.
 void Connection::write_file_chunk() {
+  if (coded_) return write_coded_chunk();
   if (file_left_ == 0) {
     close_file();
     return after_answer();
@@ -338,6 +419,27 @@ void Connection::write_file_chunk() {
                       if (ec) return self->close();
                       self->write_file_chunk();
                     });
+}
+
+// A compressed file: each piece is read and compressed on the worker pool, then written here as
+// one chunk of the chunked framing; the last one ends the stream.
+void Connection::write_coded_chunk() {
+  asio::post(host_.workers, [self = shared_from_this(), coded = coded_, home = executor()] {
+    std::optional<std::string> framed = coded->next_chunk();
+    asio::post(home, [self, framed = std::move(framed), last = coded->done()]() mutable {
+      if (!framed || !self->coded_) return self->close();  // the file shrank, or closed meanwhile
+      self->chunk_text_ = std::move(*framed);
+      self->stream_.expires_after(self->host_.limits.write_timeout);
+      asio::async_write(self->stream_, asio::buffer(self->chunk_text_),
+                        [self, last](error_code ec, size_t) {
+                          if (ec) return self->close();
+                          self->chunk_text_ = std::string();
+                          if (!last) return self->write_coded_chunk();
+                          self->coded_.reset();
+                          self->after_answer();
+                        });
+    });
+  });
 }
 
 void Connection::after_answer() {
@@ -373,6 +475,7 @@ void Connection::close_file() {
 void Connection::close() {
   state_ = State::kClosed;
   close_file();
+  coded_.reset();
   stream_.close();
 }
 

@@ -21,12 +21,33 @@
 #include <unordered_map>
 #include <vector>
 
+#include "http/content_coding.h"
 #include "http/cors.h"
 #include "http/server.h"
 
 namespace talvero::http {
 
 class Connection;
+
+// A file being sent compressed: read and compressed piece by piece on the worker pool, apart
+// from the connection, so that closing the connection meanwhile cannot pull the file away.
+class CodedFile {
+ public:
+  CodedFile(int fd, uint64_t left, Coding coding);  // takes the descriptor
+  ~CodedFile();
+  CodedFile(const CodedFile&) = delete;
+  CodedFile& operator=(const CodedFile&) = delete;
+
+  // The next piece framed as a chunk (with the closing chunk after the last piece); nullopt
+  // when the file ended early. Pieces are taken one at a time.
+  std::optional<std::string> next_chunk();
+  bool done() const { return left_ == 0; }
+
+ private:
+  int fd_;
+  uint64_t offset_ = 0, left_;
+  StreamCompressor compressor_;
+};
 
 // What the connections of one server share, and the list of those open.
 class ConnectionHost {
@@ -75,7 +96,8 @@ class Connection : public std::enable_shared_from_this<Connection> {
     bool keep_alive = false;
     bool head_only = false;
     bool preflight = false;
-    bool body_unread = false;  // a body follows the head and has not been read
+    bool body_unread = false;           // a body follows the head and has not been read
+    Coding coding = Coding::kIdentity;  // what Accept-Encoding allows
   };
 
   void wait_request();
@@ -92,6 +114,7 @@ class Connection : public std::enable_shared_from_this<Connection> {
                         std::optional<uint64_t> content_length) const;
   void write_answer();
   void write_file_chunk();
+  void write_coded_chunk();
   void after_answer();
   void linger();
   void drain();
@@ -108,9 +131,13 @@ class Connection : public std::enable_shared_from_this<Connection> {
   std::chrono::steady_clock::time_point body_start_;
   Exchange ex_;
   std::string out_head_, out_body_;
+  std::shared_ptr<const SharedBody> out_shared_;
+  std::string_view out_data_;  // the answer's body: in out_body_ or out_shared_
   int file_ = -1;
   uint64_t file_offset_ = 0, file_left_ = 0;
   std::vector<char> chunk_;
+  std::shared_ptr<CodedFile> coded_;
+  std::string chunk_text_;  // a compressed chunk being written
 };
 
 }  // namespace talvero::http

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "core/shared_body.h"
 #include "service/file_ref.h"
 
 namespace talvero::http {
@@ -36,6 +38,8 @@ struct Response {
   std::string content_type = "application/json; charset=utf-8";
   std::vector<std::pair<std::string, std::string>> headers;
   std::optional<service::FileRef> file;  // streamed with ranges instead of `body`
+  // In place of `body`: bytes shared with other answers, whose compressed forms are kept.
+  std::shared_ptr<const SharedBody> shared;
 };
 
 }  // namespace talvero::http

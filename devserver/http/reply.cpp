@@ -1,5 +1,7 @@
 #include "http/reply.h"
 
+#include "http/content_coding.h"
+
 namespace talvero::http {
 
 Response json_reply(const Json& body, int status) {
@@ -14,6 +16,12 @@ Response raw_json_reply(std::string body, int status) {
   return r;
 }
 
+Response shared_json_reply(std::shared_ptr<const SharedBody> body) {
+  Response r = raw_json_reply({});
+  r.shared = std::move(body);
+  return r;
+}
+
 Response failure_reply(const Failure& failure) {
   return json_reply(Json{{"message", failure.message}}, failure.status);
 }
@@ -24,7 +32,8 @@ Response file_reply(const service::FileRef& file, const Request& request, bool i
   r.headers.emplace_back("ETag", etag);
   r.headers.emplace_back("Cache-Control",
                          is_private ? "private, no-cache" : "public, max-age=86400");
-  if (request.if_none_match == etag) {
+  // The client may hold the compressed form, whose tag names the same entity.
+  if (names_entity(request.if_none_match, etag)) {
     r.status = 304;
     r.content_type.clear();
     return r;

@@ -11,6 +11,7 @@ namespace talvero::http {
 
 Response json_reply(const Json& body, int status = 200);
 Response raw_json_reply(std::string body, int status = 200);
+Response shared_json_reply(std::shared_ptr<const SharedBody> body);
 Response failure_reply(const Failure& failure);  // {"message": …}
 Response file_reply(const service::FileRef& file, const Request& request, bool is_private);
 

@@ -24,8 +24,7 @@ constexpr int64_t kMinute = 60 * 1000;
 
 BigAccountSummary fill_big_account(App& app, const store::Customer& customer) {
   std::vector<std::string> ids;
-  for (auto& record : store::CatalogStore(app.db()).library("", ""))
-    ids.push_back(Json::parse(record)["id"]);
+  for (auto& row : store::CatalogStore(app.db()).listing()) ids.push_back(row.public_id);
   const std::string name = customer.display_name.empty() ? "Demo" : customer.display_name;
   // Spread over the last year, oldest first, so every list has a long tail behind its first page.
   const int64_t start = now_ms() - 365LL * 24 * 60 * kMinute;

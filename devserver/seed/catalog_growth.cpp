@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <mutex>
 #include <thread>
 #include <variant>
 
@@ -25,7 +26,8 @@ using Json = nlohmann::json;
 constexpr std::string_view kImportedSeries = "imported";
 constexpr std::string_view kImportedSeriesZh = "导入花色";
 constexpr std::string_view kImportedSeriesEn = "Imported patterns";
-constexpr int kHdSide = 800;  // imported pictures: hd long side; the preview is half of it
+constexpr int kHdSide = 800;           // imported pictures: hd long side; the preview is half of it
+constexpr size_t kReportEvery = 1000;  // generated patterns between two progress reports
 
 struct Stored {
   std::string sha, mime;
@@ -101,10 +103,13 @@ Image image_of(const recognition::DecodedPicture& d) {
 
 }  // namespace
 
-size_t grow_catalog(store::Database& db, const store::BlobStore& blobs, size_t count) {
+size_t grow_catalog(store::Database& db, const store::BlobStore& blobs, size_t count,
+                    const GrowthProgress& progress) {
   store::CatalogStore catalog(db);
   auto first = static_cast<uint64_t>(catalog.pattern_count()) + 1;
   std::vector<NewPattern> made(count);
+  std::mutex reporting;
+  size_t done = 0;
   // Pictures are written to the blob store as they are made; records wait for one transaction.
   for_each_parallel(count, std::thread::hardware_concurrency(), [&](size_t i) {
     auto g = grown_pattern(first + i);
@@ -122,6 +127,9 @@ size_t grow_catalog(store::Database& db, const store::BlobStore& blobs, size_t c
     p.preview = store_blob(blobs, encode_jpeg(preview, 82), "image/jpeg");
     p.original = store_blob(blobs, encode_png(preview), "image/png");
     p.original_name = ascii_lower(g.code) + "-original.png";
+    if (!progress) return;
+    std::lock_guard lock(reporting);
+    if (++done % kReportEvery == 0 || done == count) progress(done, count);
   });
   db.write([&] {
     for (auto& p : made) insert(catalog, p);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -11,9 +12,14 @@
 
 namespace talvero::seed {
 
+// Patterns whose pictures are made so far, of all; called from any thread, one call at a time.
+using GrowthProgress = std::function<void(size_t made, size_t total)>;
+
 // Adds `count` generated patterns, numbered after those already there, each with a preview, an
-// hd picture and a PNG original. Answers the number added.
-size_t grow_catalog(store::Database& db, const store::BlobStore& blobs, size_t count);
+// hd picture and a PNG original, saying every so often how many have their pictures. Answers
+// the number added.
+size_t grow_catalog(store::Database& db, const store::BlobStore& blobs, size_t count,
+                    const GrowthProgress& progress = {});
 
 struct ImportOutcome {
   std::string file;

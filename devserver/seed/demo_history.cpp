@@ -50,7 +50,7 @@ std::string demo_pdf() {
 std::vector<std::string> pattern_ids(App& app) {
   store::CatalogStore catalog(app.db());
   std::vector<std::string> out;
-  for (auto& record : catalog.library("", "")) out.push_back(Json::parse(record)["id"]);
+  for (auto& row : catalog.listing()) out.push_back(row.public_id);
   return out;
 }
 

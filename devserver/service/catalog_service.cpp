@@ -5,28 +5,28 @@
 
 namespace talvero::service {
 
-std::string CatalogService::library(const std::string& search, const std::string& series) {
-  std::vector<std::string> records;
-  Json categories = Json::array();
+std::shared_ptr<const CatalogSnapshot> CatalogService::snapshot() {
+  int64_t version = catalog_.version();
+  std::lock_guard lock(snapshot_m_);
+  if (!snapshot_ || snapshot_->version() != version)
+    snapshot_ = db_.read([&] {
+      int64_t read_at = catalog_.version();
+      return std::make_shared<const CatalogSnapshot>(read_at, catalog_.listing());
+    });
+  return snapshot_;
+}
+
+std::shared_ptr<const SharedBody> CatalogService::library(const std::string& search,
+                                                          const std::string& series) {
   try {
-    records = catalog_.library(series, ascii_lower(trim(search)));
-    for (auto& row : catalog_.series()) {
-      Json name{{"zh", row.zh.empty() ? row.key : row.zh}};
-      if (!row.en.empty()) name["en"] = row.en;
-      categories.push_back({{"id", row.key}, {"name", std::move(name)}});
-    }
+    return snapshot()->library(fold_search_text(trim(search)), series);
   } catch (const store::DbError&) {
     // A catalogue that cannot be read is said so, never passed off as an empty one.
-    return Json{{"items", Json::array()}, {"sourceReadable", false}, {"sourcePath", db_.path()}}
-        .dump();
+    return std::make_shared<SharedBody>(Json{
+        {"items", Json::array()},
+        {"sourceReadable", false},
+        {"sourcePath", db_.path()}}.dump());
   }
-  std::string out = R"({"items":[)";
-  for (size_t i = 0; i < records.size(); ++i) {
-    if (i) out += ',';
-    out += records[i];
-  }
-  out += R"(],"categories":)" + categories.dump() + R"(,"sourceReadable":true})";
-  return out;
 }
 
 Result<std::string> CatalogService::item(const std::string& id) {
@@ -35,13 +35,8 @@ Result<std::string> CatalogService::item(const std::string& id) {
   return R"({"item":)" + pattern->record + "}";
 }
 
-std::string CatalogService::steel_reference() {
-  Json items = Json::array();
-  for (auto& row : catalog_.steel_reference())
-    items.push_back({{"id", row.public_id},
-                     {"sourceMatched", row.matched},
-                     {"steelOptions", Json::parse(row.options)}});
-  return Json{{"items", std::move(items)}}.dump();
+std::shared_ptr<const SharedBody> CatalogService::steel_reference() {
+  return snapshot()->steel_reference();
 }
 
 FileRef CatalogService::file_of(const store::BlobRef& blob) const {

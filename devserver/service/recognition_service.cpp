@@ -17,6 +17,7 @@
 #include "core/memory.h"
 #include "core/parallel.h"
 #include "core/texts.h"
+#include "store/catalog_store.h"
 #include "store/recognition_store.h"
 
 namespace talvero::service {
@@ -207,7 +208,7 @@ class RecognitionService::Impl {
   // The current index; starts the background work on first use, asks for a new index when
   // the catalogue changed, and waits a little for the very first one.
   std::shared_ptr<const Snapshot> current_or_wait() {
-    int64_t version = store::RecognitionStore(db_).catalog_version();
+    int64_t version = store::CatalogStore(db_).version();
     std::unique_lock lock(m_);
     if (!refresher_.joinable()) {
       refresher_ = std::thread([this] { refresh_loop(); });
@@ -298,7 +299,7 @@ class RecognitionService::Impl {
                                         const RecognitionService::Progress& progress) {
     store::RecognitionStore store(db_);
     auto snapshot = std::make_shared<Snapshot>();
-    snapshot->version = store.catalog_version();
+    snapshot->version = store::CatalogStore(db_).version();
     auto records = db_.read([&] { return store.searchable(); });
     std::vector<std::string> pictures;
     std::set<std::string> seen;

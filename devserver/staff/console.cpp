@@ -257,7 +257,9 @@ int grow(App& app, const std::vector<std::string>& a, std::ostream& out, std::os
     err << "grow-catalog takes a count from 1 to 1000000\n";
     return 2;
   }
-  seed::grow_catalog(app.db(), app.blobs(), n);
+  seed::grow_catalog(app.db(), app.blobs(), n, [&](size_t made, size_t total) {
+    err << "made the pictures of " << made << " of " << total << " patterns\n";
+  });
   out << "added " << n << " generated patterns; the catalogue holds "
       << store::CatalogStore(app.db()).pattern_count() << "\n";
   return 0;

@@ -66,25 +66,20 @@ int64_t CatalogStore::pattern_count() {
   return s.i64(0);
 }
 
-std::vector<std::string> CatalogStore::library(const std::string& series,
-                                               const std::string& search) {
-  auto s = db_.conn().prepare(
-      "SELECT record FROM patterns WHERE hidden = 0 AND (?1 = '' OR series = ?1)"
-      " AND (?2 = '' OR instr(search_text, ?2) > 0) ORDER BY id");
-  s.bind(1, series).bind(2, search);
-  std::vector<std::string> out;
-  while (s.step()) out.push_back(s.text(0));
-  return out;
+int64_t CatalogStore::version() {
+  auto s = db_.conn().prepare("SELECT n FROM catalog_version WHERE id = 1");
+  return s.step() ? s.i64(0) : 0;
 }
 
-std::vector<SeriesRow> CatalogStore::series() {
+std::vector<ListingRow> CatalogStore::listing() {
   auto s = db_.conn().prepare(
-      "SELECT p.series, json_extract(p.record, '$.seriesLabel'),"
-      " coalesce(json_extract(p.record, '$.seriesLabelEn'), '')"
-      " FROM patterns p JOIN (SELECT min(id) AS id FROM patterns WHERE hidden = 0 AND series <> ''"
-      " GROUP BY series) f ON f.id = p.id ORDER BY p.id");
-  std::vector<SeriesRow> out;
-  while (s.step()) out.push_back(SeriesRow{s.text(0), s.text(1), s.text(2)});
+      "SELECT public_id, series, coalesce(json_extract(record, '$.seriesLabel'), ''),"
+      " coalesce(json_extract(record, '$.seriesLabelEn'), ''), search_text, record,"
+      " steel_matched, steel_options FROM patterns WHERE hidden = 0 ORDER BY id");
+  std::vector<ListingRow> out;
+  while (s.step())
+    out.push_back(ListingRow{s.text(0), s.text(1), s.text(2), s.text(3), s.text(4), s.text(5),
+                             s.i64(6) != 0, s.text(7)});
   return out;
 }
 
@@ -103,14 +98,6 @@ std::optional<bool> CatalogStore::hidden(const std::string& public_id) {
 
 bool CatalogStore::slug_taken(const std::string& slug) {
   return db_.conn().prepare("SELECT 1 FROM patterns WHERE slug = ?1").bind(1, slug).step();
-}
-
-std::vector<SteelRow> CatalogStore::steel_reference() {
-  auto s = db_.conn().prepare(
-      "SELECT public_id, steel_matched, steel_options FROM patterns WHERE hidden = 0 ORDER BY id");
-  std::vector<SteelRow> out;
-  while (s.step()) out.push_back(SteelRow{s.text(0), s.i64(1) != 0, s.text(2)});
-  return out;
 }
 
 std::optional<BlobRef> CatalogStore::pattern_asset(const std::string& public_id,

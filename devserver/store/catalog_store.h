@@ -34,19 +34,20 @@ struct PatternRef {
   std::string record;
 };
 
-struct SteelRow {
+// A visible pattern as the library and the steel reference answer it.
+struct ListingRow {
   std::string public_id;
-  bool matched = false;
-  std::string options;
+  std::string series;
+  std::string series_zh, series_en;  // the record's labels; empty when it has none
+  std::string search_text;
+  std::string record;
+  bool steel_matched = false;
+  std::string steel_options;
 };
 
 struct MediaRow {
   std::string category;
   std::string item;
-};
-
-struct SeriesRow {
-  std::string key, zh, en;
 };
 
 class CatalogStore {
@@ -62,15 +63,14 @@ class CatalogStore {
   void put_document(const std::string& name, const std::string& body);
   int64_t pattern_count();
 
-  // Visible patterns in catalogue order, optionally by series and a lower-case search text.
-  std::vector<std::string> library(const std::string& series, const std::string& search);
-  // The series of the visible patterns, in the order of their first pattern.
-  std::vector<SeriesRow> series();
+  // Raised by every change of patterns or their pictures, also from another process.
+  int64_t version();
+  // Visible patterns in catalogue order.
+  std::vector<ListingRow> listing();
   std::optional<PatternRef> visible(const std::string& public_id);
   // Whether a pattern is hidden; nullopt when there is no such pattern.
   std::optional<bool> hidden(const std::string& public_id);
   bool slug_taken(const std::string& slug);
-  std::vector<SteelRow> steel_reference();
   std::optional<BlobRef> pattern_asset(const std::string& public_id, const std::string& kind,
                                        int64_t n);
   std::vector<MediaRow> media_of(int64_t pattern_id);

@@ -106,9 +106,20 @@ namespace {
 std::atomic<uint64_t> g_serial{0};
 // Connections of a thread, by database serial; they close when the thread ends.
 thread_local std::unordered_map<uint64_t, std::unique_ptr<Conn>> t_conns;
+
+// SQLite counts every allocation of the process under one global mutex unless told not to,
+// before it first initialises: with a connection per thread, workers queued on that mutex
+// (a sort of 5,000 rows is 10,000 allocations). Nothing here reads the counts.
+void configure_sqlite_once() {
+  static std::once_flag once;
+  std::call_once(once, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
+}
+
 }  // namespace
 
-Database::Database(std::string path) : path_(std::move(path)), serial_(++g_serial) {}
+Database::Database(std::string path) : path_(std::move(path)), serial_(++g_serial) {
+  configure_sqlite_once();
+}
 
 Database::~Database() {
   t_conns.erase(serial_);

@@ -2,11 +2,6 @@
 
 namespace talvero::store {
 
-int64_t RecognitionStore::catalog_version() {
-  auto s = db_.conn().prepare("SELECT n FROM catalog_version WHERE id = 1");
-  return s.step() ? s.i64(0) : 0;
-}
-
 std::vector<SearchableRecord> RecognitionStore::searchable() {
   auto s = db_.conn().prepare(
       "SELECT p.public_id, p.record, p.steel_options, COALESCE(hd.sha256, pv.sha256)"

@@ -1,5 +1,5 @@
-// What visual search keeps in the database: the catalogue version, the records that have a
-// picture to search for, each picture's description and summary, and the vocabulary.
+// What visual search keeps in the database: the records that have a picture to search for,
+// each picture's description and summary, and the vocabulary.
 #pragma once
 
 #include <cstdint>
@@ -35,7 +35,6 @@ class RecognitionStore {
  public:
   explicit RecognitionStore(Database& db) : db_(db) {}
 
-  int64_t catalog_version();
   // Visible records with a preview, in catalogue order.
   std::vector<SearchableRecord> searchable();
   // Pictures with a description that starts with `tag`, or an empty one (not decodable).

@@ -26,7 +26,7 @@ std::optional<int64_t> asset_index(const std::string& text) {
 
 void add_catalog_routes(Router& router, const Services& s) {
   router.add("GET", "/catalog/library", [&s](const Request& q) {
-    return raw_json_reply(s.catalog.library(q.param("search"), q.param("series")));
+    return shared_json_reply(s.catalog.library(q.param("search"), q.param("series")));
   });
 
   router.add("GET", "/catalog/library/{id}", [&s](const Request& q) {
@@ -35,7 +35,7 @@ void add_catalog_routes(Router& router, const Services& s) {
   });
 
   router.add("GET", "/catalog/steel-reference",
-             [&s](const Request&) { return raw_json_reply(s.catalog.steel_reference()); });
+             [&s](const Request&) { return shared_json_reply(s.catalog.steel_reference()); });
 
   router.add("GET", "/catalog/materials/{material}/assets/{kind}/{n}", [&s](const Request& q) {
     const std::string& kind = q.capture(1);
