@@ -36,7 +36,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   address.sin_family = AF_INET;
   address.sin_port = htons(uint16_t(server_port()));
   address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  FUZZ_CHECK(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0);
+  if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0) {
+    std::fprintf(stderr, "cannot connect: %s\n", std::strerror(errno));
+    std::abort();
+  }
   // The server may answer and close before it has read everything: a failed send is an answer.
   for (size_t sent = 0; sent < size;) {
     auto n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
@@ -60,6 +63,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     answer.append(buffer, size_t(n));
   }
+  // Closed with a reset: a connection left in TIME_WAIT for each of a hundred thousand inputs
+  // would use up the loopback's ports.
+  linger reset{1, 0};
+  ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &reset, sizeof reset);
   ::close(fd);
   FUZZ_CHECK(answer.empty() || answer.starts_with("HTTP/1.1 "));
   FUZZ_CHECK(answer.find("HTTP/1.1 500") == std::string::npos);
