@@ -32,7 +32,7 @@ devserver/bench/run.sh "$build"
 printf '\n== local core API: Base64 of an 8 MiB body, ours against libsodium\n'
 taskset -c 0 "$build/talvero-base64-bench" --benchmark_min_time=1
 
-printf '\n== local core API: library search on 5,000 patterns\n'
+printf '\n== local core API: library search on 5,044 and 20,044 patterns\n'
 bench/api/library-search.sh "$build"
 
 printf '\n== local core API: account routes, big account against demo account\n'
