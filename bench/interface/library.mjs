@@ -1,8 +1,10 @@
-// Pattern library with 5,000 generated patterns in Chromium: the library answer to the grid
-// painted, a typed query that narrows the grid to about 50 tiles and the Backspace that clears it,
-// each against a floor that writes the same tile markup as plain DOM from the same answer in the
-// same page (same style sheet); then the client's JS heap and DOM nodes with every tile and with 50.
-// Usage: node bench/interface/library.mjs BUILD_DIR (BENCH_PATTERNS=N grows fewer, for a quick try)
+// Pattern library with 5,000 and then 20,000 generated patterns in Chromium: the library answer
+// to the grid painted, a typed query that narrows the grid to about 50 tiles and the Backspace that
+// clears it, each against a floor that writes every tile's markup as plain DOM from the same answer
+// in the same page (same style sheet); then JS heap and DOM nodes of the client with the whole
+// list and with 50, and of the page with the floor's tiles.
+// Usage: node bench/interface/library.mjs BUILD_DIR
+// (BENCH_PATTERNS=N,M grows the catalogue to other sizes, for a quick try)
 import {
   buildInterface,
   median,
@@ -16,10 +18,11 @@ import {
 } from './harness.mjs';
 
 const rounds = 3;
-const grown = Number(process.env.BENCH_PATTERNS ?? 5000);
+const sizes = (process.env.BENCH_PATTERNS ?? '5000,20000').split(',').map(Number);
 // Generated codes run TV-GC-000044 onwards after the demo catalogue: this narrows to 55 tiles.
 const narrowing = 'TV-GC-0000';
-const grid = '.material-grid > .material-tile';
+// The client's grid holds only the tiles near the view; each says the size of the whole list.
+const firstCell = '.material-grid > [role=listitem]';
 
 // In the page: the floor. Fetches the library answer, then writes a tile per item by cloning
 // the app's tile markup and filling its texts and picture; resolves with the time from the
@@ -67,12 +70,13 @@ const core = await startCoreApi(process.argv[2] ?? 'build');
 const dist = await buildInterface(core.base);
 const site = await serveInterface(dist.dir);
 const { browser, context, version } = await openBrowser();
-try {
-  await core.staff('grow-catalog', String(grown));
+// One size of catalogue: the rounds, then the tables.
+async function measure() {
   const all = (await core.call('/catalog/library')).items.length;
   const narrowed = (await core.call(`/catalog/library?search=${narrowing}`)).items.length;
   const libraryUrl = `${core.base}/catalog/library`;
-  const count = (n) => `() => document.querySelectorAll('${grid}').length === ${n}`;
+  const count = (n) =>
+    `() => document.querySelector('${firstCell}')?.getAttribute('aria-setsize') === '${n}'`;
   const app = { load: [], narrow: [], clear: [] };
   const floor = { load: [], narrow: [], clear: [] };
   let memory;
@@ -114,6 +118,7 @@ try {
     if (round === 0) memory.all = await pageMemory(page);
 
     floor.load.push(await page.evaluate(floorInPage, { url: libraryUrl, fromCall: false }));
+    if (round === 0) memory.floor = await pageMemory(page);
     floor.narrow.push(
       await page.evaluate(floorInPage, {
         url: `${libraryUrl}?search=${narrowing}`,
@@ -125,7 +130,7 @@ try {
   }
 
   console.log(
-    `Pattern library: ${all} patterns, narrowed to ${narrowed} by "${narrowing}"; Chromium ${version}, medians of ${rounds} rounds`,
+    `\nPattern library: ${all} patterns, narrowed to ${narrowed} by "${narrowing}"; Chromium ${version}, medians of ${rounds} rounds`,
   );
   console.log('| Measure | client | floor (plain DOM) | ratio |');
   console.log('|---|---|---|---|');
@@ -140,8 +145,18 @@ try {
   console.log('\n| Memory (after a full collection) | JS heap | DOM nodes |');
   console.log('|---|---|---|');
   const mem = (label, m) => console.log(`| ${label} | ${m.heapMiB.toFixed(1)} MiB | ${m.nodes} |`);
-  mem(`client, ${narrowed} tiles`, memory.narrowed);
-  mem(`client, ${all} tiles`, memory.all);
+  mem(`client, ${narrowed} patterns`, memory.narrowed);
+  mem(`client, ${all} patterns`, memory.all);
+  mem(`page with the floor's ${all} tiles`, memory.floor);
+}
+
+try {
+  let grown = 0;
+  for (const size of sizes) {
+    await core.staff('grow-catalog', String(size - grown));
+    grown = size;
+    await measure();
+  }
 } finally {
   await browser.close();
   await site.close();

@@ -36,7 +36,7 @@ test.describe('the cart and the account view against the local core API', () => 
     await signIn(page, site.origin, phone);
 
     // Three patterns from the library into the cart.
-    const tiles = page.locator('.material-grid > .material-tile');
+    const tiles = page.locator('.material-grid .material-tile');
     for (const index of [0, 1, 2]) {
       await tiles.nth(index).click();
       const dialog = page.getByRole('dialog');

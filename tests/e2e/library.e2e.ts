@@ -30,10 +30,11 @@ test.describe('the pattern library against the local core API', () => {
     await page.goto(site.origin);
     await page.getByRole('button', { name: '进入花色库 →' }).click();
     const search = page.getByPlaceholder('输入花色编码、名称或系列');
-    const tiles = page.locator('.material-grid > .material-tile');
+    const tiles = page.locator('.material-grid .material-tile');
     const count = page.locator('.material-results strong');
     await expect(count).toHaveText(/^\d+ 条目录花色$/);
-    const all = await tiles.count();
+    // The grid holds only the tiles near the view; the count says how many the list has.
+    const all = (await count.textContent()) ?? '';
     await expectNoAxeViolations(page);
 
     // By code, by series, then back to everything.
@@ -41,16 +42,17 @@ test.describe('the pattern library against the local core API', () => {
     await expect(tiles).toHaveCount(1);
     await expect(count).toHaveText('1 条目录花色');
     await page.getByRole('button', { name: '清除筛选' }).click();
-    await expect(tiles).toHaveCount(all);
+    await expect(count).toHaveText(all);
     await page
       .getByRole('group', { name: '按系列筛选' })
       .getByRole('button', { name: '纯色' })
       .click();
     await expect(tiles.first()).toContainText('纯色');
-    const solids = await tiles.count();
-    expect(solids).toBeLessThan(all);
+    await expect(count).not.toHaveText(all);
+    const solids = Number.parseInt((await count.textContent()) ?? '', 10);
+    expect(solids).toBeLessThan(Number.parseInt(all, 10));
     await page.getByRole('button', { name: '清除筛选' }).click();
-    await expect(tiles).toHaveCount(all);
+    await expect(count).toHaveText(all);
     await search.fill('TV-MF-101');
     await expect(tiles).toHaveCount(1);
 
@@ -141,8 +143,8 @@ test.describe('the pattern library against the local core API', () => {
     await expectEnglishOnly(page);
     for (const code of ['TV-MF-101', 'TV-ST-305']) {
       await page.getByPlaceholder('Search by code, name or series').fill(code);
-      await expect(page.locator('.material-grid > .material-tile')).toHaveCount(1);
-      await page.locator('.material-grid > .material-tile').click();
+      await expect(page.locator('.material-grid .material-tile')).toHaveCount(1);
+      await page.locator('.material-grid .material-tile').click();
       const dialog = page.getByRole('dialog');
       await expect(dialog.getByRole('button', { name: 'Enlarge surface preview' })).toBeFocused();
       await expectEnglishOnly(page);

@@ -46,11 +46,11 @@ test('an original downloaded in the window lands verified in Downloads, never ov
     );
     await host.execute(`${pageHelpers} fill('#talvero-catalog-search', 'TV-MF-101');`);
     await host.waitFor<number>(
-      `return document.querySelectorAll('.material-grid > .material-tile').length`,
+      `return document.querySelectorAll('.material-grid .material-tile').length`,
       (count) => count === 1,
       20_000,
     );
-    await host.execute(`document.querySelector('.material-grid > .material-tile').click();`);
+    await host.execute(`document.querySelector('.material-grid .material-tile').click();`);
 
     const library = (await (
       await fetch('http://127.0.0.1:4000/api/v1/catalog/library?search=TV-MF-101')

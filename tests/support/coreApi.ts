@@ -32,7 +32,9 @@ async function serve(dataDir: string): Promise<Background> {
   return server;
 }
 
-export async function startCoreApi(): Promise<CoreApi> {
+// `prepare` holds staff commands run on the fresh data before the server starts, such as
+// ['grow-catalog', '5000'].
+export async function startCoreApi(...prepare: string[][]): Promise<CoreApi> {
   const answering = await fetch(`${coreApiBase}/health`).then(
     () => true,
     () => false,
@@ -41,10 +43,13 @@ export async function startCoreApi(): Promise<CoreApi> {
     throw new Error('port 4000 is taken: stop the local core API before running these tests');
   }
   const dataDir = mkdtempSync(join(tmpdir(), 'talvero-core-'));
+  const staff = async (...args: string[]) =>
+    (await run(binary, ['staff', '--data-dir', dataDir, ...args])).stdout;
+  for (const command of prepare) await staff(...command);
   let server = await serve(dataDir);
   return {
     dataDir,
-    staff: async (...args) => (await run(binary, ['staff', '--data-dir', dataDir, ...args])).stdout,
+    staff,
     pause: () => server.stop(),
     resume: async () => {
       server = await serve(dataDir);

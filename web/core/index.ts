@@ -31,9 +31,11 @@ export { usePollingLoop } from './viewState/pollingLoop';
 export { resolveRequestUrl } from './server/requestUrl';
 export {
   captureAccountScope,
+  chooseScroller,
   useAccountScope,
   useScrollMemory,
   type AccountScope,
+  type ScrollAnchor,
 } from './viewState/scrollMemory';
 export { normalizeServerAddress, validateServerAddress } from './server/serverAddressRules';
 export {

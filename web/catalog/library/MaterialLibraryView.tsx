@@ -1,5 +1,5 @@
 import type { ComponentType } from 'preact';
-import { useCallback, useLayoutEffect, useMemo, useRef, useState } from 'preact/hooks';
+import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
 import {
   apiRequest,
   describeCustomerError,
@@ -7,7 +7,6 @@ import {
   isLocalDevServer,
   useAccountScope,
   useAccountValue,
-  useScrollMemory,
 } from '../../core';
 import { useLanguage } from '../../i18n';
 import { readCatalogItem, type CatalogItem } from '../catalogItem';
@@ -21,6 +20,7 @@ import {
   readLibraryAnswer,
   type SeriesTab,
 } from './libraryAnswer';
+import { LibraryGrid } from './LibraryGrid';
 import { MaterialTile } from './MaterialTile';
 import { builtInTabs, nextSeriesTabs } from './seriesTabs';
 import { readSteelMap, withSteelOptions, type SteelMap } from './steelMap';
@@ -190,9 +190,7 @@ export function MaterialLibraryView({
     [],
   );
 
-  const [grid, setGrid] = useState<HTMLElement | null>(null);
   const key = libraryKey(query, series);
-  useScrollMemory(key, !loading && readable && loaded.key === key, grid);
 
   const openFromSearch = (id: string) => {
     const listed = items.find((item) => item.id === id);
@@ -253,23 +251,19 @@ export function MaterialLibraryView({
         ? '目录未能同步'
         : 'Library sync unavailable';
 
-  // Thousands of tiles: made again only when the list, the steel reference or the language
-  // change, so typing in the search field does not compare every tile; a new load keeps the
-  // tiles that stay and asks again for pictures that failed.
+  // A new load keeps the tiles that stay and asks again for pictures that failed.
   const openTile = useCallback((item: CatalogItem) => open(item, true), [open]);
-  const tiles = useMemo(
-    () =>
-      items.map((item) => (
-        <MaterialTile
-          key={item.id}
-          item={item}
-          steelOptions={steel.get(item.id) ?? item.steelOptions}
-          zh={zh}
-          retry={loaded.generation}
-          onOpen={openTile}
-        />
-      )),
-    [items, steel, zh, loaded.generation, openTile],
+  const tile = useCallback(
+    (item: CatalogItem) => (
+      <MaterialTile
+        item={item}
+        steelOptions={steel.get(item.id) ?? item.steelOptions}
+        zh={zh}
+        retry={loaded.generation}
+        onOpen={openTile}
+      />
+    ),
+    [steel, zh, loaded.generation, openTile],
   );
   return (
     <div class="material-library">
@@ -373,9 +367,12 @@ export function MaterialLibraryView({
         </div>
       )}
 
-      <div ref={setGrid} class="material-grid">
-        {tiles}
-      </div>
+      <LibraryGrid
+        items={items}
+        memoryKey={key}
+        active={!loading && readable && loaded.key === key}
+        tile={tile}
+      />
 
       {!loading && readable && items.length === 0 && (
         <div class="material-empty">

@@ -5,10 +5,23 @@ import { useSessionChanges } from '../session/sessionChanges';
 
 const maxKeyLength = 4096;
 
+// Where a windowed list was left: the item at the top of the view, its place in the list (for
+// when the item has gone) and how far the view's top was below the item's top.
+export interface ScrollAnchor {
+  id: string;
+  index: number;
+  delta: number;
+}
+
 // Scroll positions of the views shown under the current account, so a list comes back where
-// it was left. Bounded, since every page of every search gets its own key.
+// it was left. Bounded, since every page of every search gets its own key. A windowed list
+// keeps an item instead of an offset: its rows' heights change with the window's width.
 const offsets = new RecentMap<number>(64);
-const account = new AccountBound(() => offsets.clear());
+const anchors = new RecentMap<ScrollAnchor>(64);
+const account = new AccountBound(() => {
+  offsets.clear();
+  anchors.clear();
+});
 let currentScope: AccountScope | undefined;
 
 // What views hold to notice an account change and to drop late results: valid while the
@@ -18,6 +31,8 @@ export interface AccountScope {
   valid(): boolean;
   read(key: string): number;
   write(key: string, offset: number): void;
+  readAnchor(key: string): ScrollAnchor | undefined;
+  writeAnchor(key: string, anchor: ScrollAnchor): void;
 }
 
 function createScope(token: string, generation: number): AccountScope {
@@ -32,6 +47,10 @@ function createScope(token: string, generation: number): AccountScope {
     write(key, offset) {
       if (!valid() || key.length > maxKeyLength || !Number.isFinite(offset)) return;
       offsets.set(key, Math.max(0, offset));
+    },
+    readAnchor: (key) => (valid() ? anchors.get(key) : undefined),
+    writeAnchor(key, anchor) {
+      if (valid() && key.length <= maxKeyLength) anchors.set(key, anchor);
     },
   };
 }
@@ -49,7 +68,7 @@ export function useAccountScope(): AccountScope {
   return captureAccountScope();
 }
 
-interface Scroller {
+export interface Scroller {
   target: EventTarget;
   offset(): number;
   maxOffset(): number;
@@ -73,7 +92,7 @@ function elementScroller(element: HTMLElement): Scroller {
 }
 
 // The app scrolls itself on wide windows and leaves it to the window on narrow ones.
-function chooseScroller(element: HTMLElement, ownScroller: boolean): Scroller {
+export function chooseScroller(element: HTMLElement, ownScroller: boolean): Scroller {
   const candidate = ownScroller ? element : element.parentElement?.closest('.customer-app');
   if (!(candidate instanceof HTMLElement)) return windowScroller;
   const overflow = getComputedStyle(candidate).overflowY;
