@@ -3,6 +3,8 @@
 // The connection ends once the client has said all it will; no answer is a 500.
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <pthread.h>
+#include <signal.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -27,9 +29,27 @@ int server_port() {
   return port;
 }
 
+// libFuzzer's timer (SIGALRM) would interrupt this thread's connect and receive: the server's
+// threads take it instead while an input is exchanged.
+class TimerElsewhere {
+ public:
+  TimerElsewhere() {
+    sigset_t alarm;
+    sigemptyset(&alarm);
+    sigaddset(&alarm, SIGALRM);
+    pthread_sigmask(SIG_BLOCK, &alarm, &before_);
+  }
+  ~TimerElsewhere() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+
+ private:
+  sigset_t before_;
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  server_port();  // its threads are started before the timer is kept from this one
+  TimerElsewhere timer;
   int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
   FUZZ_CHECK(fd >= 0);
   sockaddr_in address{};
@@ -43,7 +63,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // The server may answer and close before it has read everything: a failed send is an answer.
   for (size_t sent = 0; sent < size;) {
     auto n = ::send(fd, data + sent, size - sent, MSG_NOSIGNAL);
-    if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     sent += size_t(n);
   }
@@ -54,7 +73,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   char buffer[16384];
   for (;;) {
     auto n = ::recv(fd, buffer, sizeof buffer, 0);
-    if (n < 0 && errno == EINTR) continue;  // libFuzzer's own timer
     if (n == 0) break;
     if (n < 0) {
       if (errno != ECONNRESET)  // a timeout: the server kept a client that had said all
