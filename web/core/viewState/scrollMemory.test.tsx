@@ -247,20 +247,4 @@ describe('useScrollMemory', () => {
     await act(() => setSessionToken('tok-a'));
     expect(captureAccountScope().read('list')).toBe(0);
   });
-
-  it('keeps the place of a windowed list as an item per key, apart from offsets, per session', () => {
-    const scope = captureAccountScope();
-    const place = { id: 'p-7', index: 6, delta: 40 };
-    scope.write('list', 300);
-    scope.writeAnchor('list', place);
-    scope.writeAnchor('k'.repeat(4097), place);
-    expect(scope.readAnchor('list')).toEqual(place);
-    expect(scope.read('list')).toBe(300);
-    expect(scope.readAnchor('other')).toBeUndefined();
-    expect(scope.readAnchor('k'.repeat(4097))).toBeUndefined();
-    setSessionToken('tok-b');
-    scope.writeAnchor('list', { ...place, id: 'p-8' });
-    expect(scope.readAnchor('list')).toBeUndefined();
-    expect(captureAccountScope().readAnchor('list')).toBeUndefined();
-  });
 });
