@@ -3,7 +3,7 @@ import { mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { promisify } from 'node:util';
-import type { Page } from '@playwright/test';
+import type { Locator, Page } from '@playwright/test';
 import { coreApiBase } from '../support/coreApi';
 import { expect, expectEnglishOnly, expectNoAxeViolations, test } from './fixtures';
 
@@ -110,6 +110,61 @@ async function choose(page: Page, path: string, shown = '所选待识别图片')
   await expect(page.getByRole('img', { name: shown })).toBeVisible();
 }
 
+// Moves the focus with Tab alone until it reaches `target`.
+async function tabTo(page: Page, target: Locator) {
+  for (let step = 0; step < 60; step++) {
+    if (await target.evaluate((element) => element === document.activeElement)) return;
+    await page.keyboard.press('Tab');
+  }
+  throw new Error('not reachable by Tab');
+}
+
+// A guest opens one wood by keyboard and asks for patterns like it: every one is a wood, none
+// is the wood itself or its record in another series (the same picture).
+async function similarWoods(page: Page, zh: boolean) {
+  const [library, searchField, similar, back] = zh
+    ? ['进入花色库 →', '输入花色编码、名称或系列', '相似花色', '返回上一个花色']
+    : [
+        'Explore materials →',
+        'Search by code, name or series',
+        'Similar patterns',
+        'Back to the previous pattern',
+      ];
+  await page.getByRole('button', { name: library }).click();
+  await page.getByPlaceholder(searchField).fill('TV-MF-101');
+  const tile = page.locator('.material-grid .material-tile');
+  await expect(tile).toHaveCount(1);
+  await tile.focus();
+  await page.keyboard.press('Enter');
+  const dialog = page.getByRole('dialog');
+  // The first row of the properties is the code.
+  const code = dialog.locator('.property-row dd').first();
+  await expect(code).toHaveText('TV-MF-101');
+  await tabTo(page, dialog.getByRole('button', { name: similar, exact: true }));
+  await page.keyboard.press('Enter');
+  const found = dialog.getByRole('list', { name: similar }).getByRole('button');
+  await expect(found.first()).toBeVisible({ timeout: 30_000 });
+  const codes = (await found.allTextContents()).map((text) => /TV-[A-Z]+-\d+/.exec(text)?.[0]);
+  expect(codes.length).toBeGreaterThan(0);
+  expect(codes.length).toBeLessThanOrEqual(5);
+  for (const code of codes) {
+    expect(code).toMatch(/^TV-M[FH]-/);
+    expect(['TV-MF-101', 'TV-MH-201']).not.toContain(code);
+  }
+  if (!zh) await expectEnglishOnly(page);
+  await expectNoAxeViolations(page);
+
+  await tabTo(page, found.first());
+  await page.keyboard.press('Enter');
+  await expect(code).toHaveText(codes[0] ?? '');
+  await expect(dialog.getByRole('button', { name: back })).toBeVisible();
+  if (!zh) await expectEnglishOnly(page);
+  await page.keyboard.press('Escape');
+  await expect(code).toHaveText('TV-MF-101');
+  await page.keyboard.press('Escape');
+  await expect(dialog).toBeHidden();
+}
+
 test.describe('visual search against the local core API', () => {
   test.beforeAll(() => {
     folder = mkdtempSync(join(tmpdir(), 'talvero-photos-'));
@@ -202,6 +257,20 @@ test.describe('visual search against the local core API', () => {
     await dialog.getByRole('button', { name: '同意上传并识别' }).click();
     await dialog.getByRole('button', { name: '查看花色详情' }).first().click({ timeout: 30_000 });
     await expect(page.getByRole('dialog', { name: new RegExp(target.name.zh) })).toBeVisible();
+  });
+
+  test('patterns like a wood are woods, found from its detail by keyboard in both languages', async ({
+    page,
+    site,
+    coreApi,
+  }) => {
+    void coreApi;
+    await indexReady();
+    await page.goto(site.origin);
+    await similarWoods(page, true);
+    await page.goto(site.origin);
+    await page.getByRole('button', { name: 'EN' }).click();
+    await similarWoods(page, false);
   });
 
   test('the dialog in English', async ({ page, site, coreApi }) => {

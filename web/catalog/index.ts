@@ -15,6 +15,7 @@ export {
   MaterialDetailDialog,
   type MaterialDetailDialogProps,
 } from './detail/MaterialDetailDialog';
+export { SimilarPatternsSlot, type SimilarPatternsHost } from './detail/similarPatternsSlot';
 export {
   MaterialLibraryView,
   type LibraryHandOver,

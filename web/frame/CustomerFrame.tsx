@@ -12,12 +12,18 @@ import {
   usePollingLoop,
   useSessionToken,
 } from '../core';
-import { MaterialLibraryView, type LibraryHandOver, type PhotoSearchHost } from '../catalog';
+import {
+  MaterialLibraryView,
+  SimilarPatternsSlot,
+  type LibraryHandOver,
+  type PhotoSearchHost,
+  type SimilarPatternsHost,
+} from '../catalog';
 import { hostBridge, openSectionEvent } from '../host/bridge';
 import { AccountView } from '../account';
 import { ServiceChatView } from '../conversations';
 import { SampleCartView } from '../orders';
-import { RecognitionDialog } from '../recognition';
+import { RecognitionDialog, SimilarPatterns } from '../recognition';
 import { useLanguage } from '../i18n';
 import { AccountMenu } from './AccountMenu';
 import { CustomerHomePage } from './CustomerHomePage';
@@ -50,6 +56,9 @@ function PhotoSearch({ onClose, onOpenSurface }: PhotoSearchHost) {
   const zh = useLanguage() === 'zh';
   return <RecognitionDialog zh={zh} onClose={onClose} onOpenSurface={onOpenSurface} />;
 }
+
+// Patterns like the one in a detail dialog, one search per pattern shown.
+const similarPatterns = (host: SimilarPatternsHost) => <SimilarPatterns key={host.id} {...host} />;
 
 // Where the focus goes when what held it left with the old page: the sign-in panel's phone
 // field, the home page's first action, or the heading of the section shown (of the part it
@@ -368,7 +377,11 @@ export function CustomerFrame({ onPageChange }: CustomerFrameProps) {
         aria-labelledby={section === 'home' ? undefined : tabId(section)}
         tabIndex={0}
       >
-        <RenderFailureBoundary>{content()}</RenderFailureBoundary>
+        <RenderFailureBoundary>
+          <SimilarPatternsSlot.Provider value={similarPatterns}>
+            {content()}
+          </SimilarPatternsSlot.Provider>
+        </RenderFailureBoundary>
       </section>
     </div>
   );

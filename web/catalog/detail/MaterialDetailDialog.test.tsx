@@ -4,6 +4,7 @@ import { clearSession, setSessionToken } from '../../core';
 import { readCatalogItem, type CatalogItem } from '../catalogItem';
 import { MaterialDetailDialog } from './MaterialDetailDialog';
 import { pictureType } from './MaterialPreviewPanel';
+import { SimilarPatternsSlot, type SimilarPatternsHost } from './similarPatternsSlot';
 import { reviewPoints, propertyRows } from './propertyRows';
 
 const surface = readCatalogItem({
@@ -223,5 +224,65 @@ describe('detail actions', () => {
     expect(action('关闭预览 ×')).toHaveFocus();
     fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
     expect(action('放大查看花色')).toHaveFocus();
+  });
+});
+
+describe('similar patterns in the same dialog', () => {
+  // Stands in for the visual search: one button per pattern it would find.
+  const finder = ({ id, onOpen }: SimilarPatternsHost) => (
+    <button type="button" onClick={() => onOpen('m-2')}>
+      like {id}
+    </button>
+  );
+  const heading = () => screen.getByRole('heading', { level: 2 }).firstChild?.textContent;
+
+  function renderWithFinder() {
+    const onClose = vi.fn();
+    render(
+      <SimilarPatternsSlot.Provider value={finder}>
+        <MaterialDetailDialog
+          surface={surface}
+          onClose={onClose}
+          onAdded={vi.fn()}
+          onAuthFail={() => false}
+        />
+      </SimilarPatternsSlot.Provider>,
+    );
+    return onClose;
+  }
+
+  it('opens a found pattern in place and steps back to the first, by button and by Escape', async () => {
+    serve({
+      'GET /catalog/library/m-2': () => ({
+        body: { item: { ...surface, id: 'm-2', code: 'TV-102', name: { zh: '浅橡木纹' } } },
+      }),
+    });
+    const onClose = renderWithFinder();
+    fireEvent.click(action('like m-1'));
+    await settle();
+    expect(heading()).toBe('浅橡木纹');
+    expect(action('放大查看花色')).toHaveFocus();
+    expect(action('like m-2')).toBeInTheDocument();
+
+    fireEvent.click(action('返回上一个花色'));
+    expect(heading()).toBe('烟熏木纹');
+    expect(screen.queryByRole('button', { name: '返回上一个花色' })).toBeNull();
+
+    fireEvent.click(action('like m-1'));
+    await settle();
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(heading()).toBe('烟熏木纹');
+    expect(onClose).not.toHaveBeenCalled();
+    fireEvent.keyDown(document.activeElement!, { key: 'Escape' });
+    expect(onClose).toHaveBeenCalled();
+  });
+
+  it('stays on the pattern and says so when the found one cannot be read', async () => {
+    serve({ 'GET /catalog/library/m-2': () => ({ status: 404, body: { message: '不存在' } }) });
+    renderWithFinder();
+    fireEvent.click(action('like m-1'));
+    await settle();
+    expect(heading()).toBe('烟熏木纹');
+    expect(screen.getByRole('status')).toHaveTextContent('花色详情暂不可读，请刷新目录重试。');
   });
 });

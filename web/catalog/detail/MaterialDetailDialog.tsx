@@ -17,11 +17,13 @@ import { saveFile } from '../../host/saveFile';
 import { useLanguage } from '../../i18n';
 import { ModalDialog } from '../../ui';
 import type { CatalogItem, OriginalFile } from '../catalogItem';
+import { fetchLibraryItem } from '../libraryItem';
 import { MatchNote } from '../matchBadge';
 import { ProductMediaGallery } from '../media/ProductMediaGallery';
 import { downloadVerifiedOriginal } from './downloadVerifiedOriginal';
 import { MaterialPreviewPanel, type CloseHandle } from './MaterialPreviewPanel';
 import { reviewPoints, propertyRows } from './propertyRows';
+import { SimilarPatternsOutlet } from './similarPatternsSlot';
 
 export interface MaterialDetailDialogProps {
   surface: CatalogItem;
@@ -70,8 +72,9 @@ function askText(item: CatalogItem, zh: boolean): string {
 }
 
 // One pattern: its pictures, properties, the customer's actions and its verified originals.
+// Similar patterns open in the same dialog, each a step further that "back" returns from.
 export function MaterialDetailDialog({
-  surface,
+  surface: first,
   onClose,
   onAdded,
   onAuthFail,
@@ -85,6 +88,9 @@ export function MaterialDetailDialog({
   const [revoked, setRevoked] = useState(false);
   const [action, setAction] = useState<Action | null>(null);
   const [download, setDownload] = useState({ busy: false, progress: 0 });
+  const [trail, setTrail] = useState<CatalogItem[]>([]);
+  const surface = trail[trail.length - 1] ?? first;
+  const openingRef = useRef(0);
   const actionRef = useRef<{ kind: Action; abort: AbortController } | undefined>(undefined);
   const downloadRef = useRef<AbortController | undefined>(undefined);
   const mountedRef = useRef(true);
@@ -100,7 +106,18 @@ export function MaterialDetailDialog({
     actionRef.current = undefined;
     downloadRef.current?.abort();
     downloadRef.current = undefined;
+    openingRef.current += 1;
   };
+
+  // What belonged to the pattern shown goes with it. Only refs and setters: stable.
+  const clearPatternState = useCallback(() => {
+    abortAll();
+    setFeedback('');
+    setRevoked(false);
+    setEnlarged(false);
+    setAction(null);
+    setDownload({ busy: false, progress: 0 });
+  }, []);
 
   useLayoutEffect(() => {
     mountedRef.current = true;
@@ -113,20 +130,16 @@ export function MaterialDetailDialog({
   // Another account: nothing of the previous one stays, and what it started is dropped.
   useLayoutEffect(() => {
     if (scope.key === resetKey) return;
-    abortAll();
+    clearPatternState();
     capturedRef.current = scope;
     setResetKey(scope.key);
-    setFeedback('');
-    setRevoked(false);
-    setEnlarged(false);
-    setAction(null);
-    setDownload({ busy: false, progress: 0 });
-  }, [scope, resetKey]);
+    setTrail([]);
+  }, [scope, resetKey, clearPatternState]);
 
-  // The details always come back with the focus on the enlarge button.
+  // The details always come back with the focus on the enlarge button, for each pattern shown.
   useLayoutEffect(() => {
     if (!enlarged) enlargeRef.current?.focus({ preventScroll: true });
-  }, [enlarged]);
+  }, [enlarged, surface.id]);
 
   const inScope = scope.key === resetKey;
   const accountGood = () =>
@@ -244,8 +257,32 @@ export function MaterialDetailDialog({
     }
   };
 
+  const openSimilar = async (id: string) => {
+    clearPatternState();
+    const opening = openingRef.current;
+    try {
+      const item = await fetchLibraryItem(id);
+      if (opening !== openingRef.current || !mountedRef.current) return;
+      if (item) setTrail((shown) => [...shown, item]);
+      else throw new Error('INVALID_RESULT');
+    } catch (failure) {
+      if (opening !== openingRef.current || !mountedRef.current || onAuthFail(failure)) return;
+      setFeedback(
+        zh
+          ? '花色详情暂不可读，请刷新目录重试。'
+          : 'Material unavailable. Refresh the catalogue and retry.',
+      );
+    }
+  };
+
+  const stepBack = () => {
+    clearPatternState();
+    setTrail((shown) => shown.slice(0, -1));
+  };
+
   const requestClose = () => {
     if (enlarged && stepBackRef.current) stepBackRef.current();
+    else if (trail.length > 0) stepBack();
     else onClose();
   };
 
@@ -286,6 +323,11 @@ export function MaterialDetailDialog({
               {name}
               {secondLine && <small class="material-detail-subtitle">{secondLine}</small>}
             </h2>
+            {trail.length > 0 && (
+              <button type="button" class="ghost-button" onClick={stepBack}>
+                {zh ? '返回上一个花色' : 'Back to the previous pattern'}
+              </button>
+            )}
             <button type="button" class="ghost-button" onClick={onClose}>
               {zh ? '关闭' : 'Close'}
             </button>
@@ -370,6 +412,12 @@ export function MaterialDetailDialog({
               {feedback}
             </p>
           )}
+          <SimilarPatternsOutlet
+            id={surface.id}
+            picture={surface.thumbnail}
+            zh={zh}
+            onOpen={(id) => void openSimilar(id)}
+          />
           {surface.originals.length > 0 && (
             <section class="material-originals">
               <h3>{zh ? '源文件下载' : 'Original source files'}</h3>

@@ -9,7 +9,8 @@ import {
   useAccountValue,
 } from '../../core';
 import { useLanguage } from '../../i18n';
-import { readCatalogItem, type CatalogItem } from '../catalogItem';
+import type { CatalogItem } from '../catalogItem';
+import { fetchLibraryItem } from '../libraryItem';
 import { MaterialDetailDialog } from '../detail/MaterialDetailDialog';
 import { ApplicationSpaces } from '../media/ApplicationSpaces';
 import {
@@ -201,9 +202,8 @@ export function MaterialLibraryView({
     const token = getSessionToken();
     openingGenerationRef.current += 1;
     const generation = openingGenerationRef.current;
-    apiRequest<{ item?: unknown }>(`/catalog/library/${encodeURIComponent(id)}`).then(
-      (answer) => {
-        const item = readCatalogItem(answer?.item);
+    fetchLibraryItem(id).then(
+      (item) => {
         const current =
           generation === openingGenerationRef.current &&
           getSessionToken() === token &&
