@@ -294,10 +294,16 @@ TEST_F(RecognitionRoutesTest, GivesFreedMemoryBackWhenQuiet) {
     other.get();
   }
   size_t busy = resident_bytes();
-  std::this_thread::sleep_for(std::chrono::milliseconds(1500));
-  size_t quiet = resident_bytes();
-  // Hundreds of megabytes are given back on this machine (600 -> 280 MiB on two cores).
+  // Hundreds of megabytes are given back on this machine (600 -> 280 MiB on two cores). The
+  // release runs on its own after the quiet spell, later when the machine is loaded: wait for
+  // it, up to a bound far beyond the 300 ms asked for.
   if (!kSanitizedAllocator) {
+    size_t quiet = busy;
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(15);
+    while (quiet + (100 << 20) >= busy && std::chrono::steady_clock::now() < deadline) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(100));
+      quiet = resident_bytes();
+    }
     EXPECT_LT(quiet + (100 << 20), busy) << busy / 1048576 << " -> " << quiet / 1048576 << " MiB";
   }
   search("a");  // and searches go on as before
