@@ -1,7 +1,7 @@
 import { createHash } from 'node:crypto';
 import { existsSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import { startCoreApi } from '../support/coreApi';
+import { coreApiBase, startCoreApi } from '../support/coreApi';
 import { waitUntil } from '../support/processes';
 import { expect, test } from './harness';
 import type { WebDriverSession } from './webdriver';
@@ -25,7 +25,7 @@ async function press(host: WebDriverSession, text: string): Promise<void> {
   await host.execute(`${pageHelpers} button(arguments[0]).click();`, text);
 }
 
-test('an original downloaded in the window lands verified in Downloads, never overwritten', async ({
+test('a detail in the window: originals land verified in Downloads, never overwritten, and similar patterns are found', async ({
   openHost,
   home,
 }) => {
@@ -67,6 +67,29 @@ test('an original downloaded in the window lands verified in Downloads, never ov
       await waitUntil(() => readFileSync(path).byteLength === original.bytes, 'the whole file');
       expect(createHash('sha256').update(readFileSync(path)).digest('hex')).toBe(original.sha256);
     }
+
+    // The engine's own picture read and upload from the window's origin: woods like this wood.
+    await waitUntil(
+      async () =>
+        (
+          (await (await fetch(`${coreApiBase}/recognition/status`)).json()) as {
+            available: boolean;
+          }
+        ).available,
+      'the recognition index',
+      30_000,
+    );
+    await press(host, '相似花色');
+    const found = await host.waitFor<{ codes: string[]; alert: string | null }>(
+      `return {
+         codes: [...document.querySelectorAll('.similar-pattern strong')].map((c) => c.textContent),
+         alert: document.querySelector('.similar-patterns [role="alert"]')?.textContent ?? null,
+       };`,
+      (state) => state.codes.length > 0 || state.alert !== null,
+      30_000,
+    );
+    expect(found.alert).toBeNull();
+    for (const code of found.codes) expect(code).toMatch(/^TV-M[FH]-/);
   } finally {
     await api.stop();
   }
