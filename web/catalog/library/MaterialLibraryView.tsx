@@ -87,6 +87,10 @@ export function MaterialLibraryView({
   // The frame's state for this view applies to its first load only.
   const initialSurfaceRef = useRef(initial?.surfaceId);
   const steelRef = useRef(steel);
+  // The list for handlers, kept here rather than read from state: V8 gives all closures of a
+  // render one shared scope, so one closure naming the state would keep every list an effect of
+  // an older render still holds (a whole catalogue behind a narrowed search).
+  const itemsRef = useRef<CatalogItem[]>([]);
   const latestRef = useRef({ onAuthFail, onCart, guest });
   useLayoutEffect(() => {
     steelRef.current = steel;
@@ -148,6 +152,7 @@ export function MaterialLibraryView({
         const answer = readLibraryAnswer(raw);
         setReadable(answer.readable);
         setLoaded({ key, generation });
+        itemsRef.current = answer.items;
         setItems(answer.items);
         setOpenItem((shown) => {
           if (!shown) return shown;
@@ -194,7 +199,7 @@ export function MaterialLibraryView({
   const key = libraryKey(query, series);
 
   const openFromSearch = (id: string) => {
-    const listed = items.find((item) => item.id === id);
+    const listed = itemsRef.current.find((item) => item.id === id);
     if (listed) {
       open(listed, true);
       return;
