@@ -32,6 +32,8 @@ async function openWithPhoto(status: Record<string, unknown> = { enabled: true, 
 const button = (name: string) => screen.getByRole('button', { name });
 
 beforeEach(() => {
+  // The test document loads no pictures: photos are shown from their own address.
+  vi.stubGlobal('createImageBitmap', undefined);
   vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:photo');
   vi.spyOn(URL, 'revokeObjectURL').mockReturnValue(undefined);
 });
