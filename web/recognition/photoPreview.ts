@@ -5,7 +5,7 @@
 export type PhotoPreview =
   { kind: 'bitmap'; bitmap: ImageBitmap } | { kind: 'address'; url: string };
 
-// Twice the widest the photo column gets, for a display of two device pixels to one.
+// At least twice as wide as the photo column, for a display of two device pixels to one.
 export const previewWidth = 1280;
 
 function naturalWidth(url: string): Promise<number> {
@@ -18,20 +18,26 @@ function naturalWidth(url: string): Promise<number> {
 }
 
 // The preview of a file; its own local address where the photo is small, the engine cannot
-// scale while decoding, or decoding fails (the search may still take the file).
+// scale while decoding, or decoding fails (the search may still take the file). The photo's
+// size is learnt from its header while the scaled decoding already runs.
 export async function makePhotoPreview(file: Blob): Promise<PhotoPreview> {
   const url = URL.createObjectURL(file);
   const address: PhotoPreview = { kind: 'address', url };
   if (typeof createImageBitmap !== 'function') return address;
+  const scaled = createImageBitmap(file, { resizeWidth: previewWidth, resizeQuality: 'medium' });
   try {
-    if ((await naturalWidth(url)) <= previewWidth) return address;
-    const bitmap = await createImageBitmap(file, {
-      resizeWidth: previewWidth,
-      resizeQuality: 'medium',
-    });
+    const [width, bitmap] = await Promise.all([naturalWidth(url), scaled]);
+    if (width <= previewWidth) {
+      bitmap.close();
+      return address;
+    }
     URL.revokeObjectURL(url);
     return { kind: 'bitmap', bitmap };
   } catch {
+    void scaled.then(
+      (bitmap) => bitmap.close(),
+      () => undefined,
+    );
     return address;
   }
 }
