@@ -36,7 +36,7 @@ afterEach(() => {
 describe('the preview of a chosen photo', () => {
   it('is a bitmap scaled while decoding when the photo is wider than the preview', async () => {
     picturesOfWidth(4000);
-    expect(await makePhotoPreview(file)).toEqual({ kind: 'bitmap', bitmap });
+    expect(await makePhotoPreview(file, 'image/jpeg')).toEqual({ kind: 'bitmap', bitmap });
     expect(decode).toHaveBeenCalledWith(file, {
       resizeWidth: previewWidth,
       resizeQuality: 'medium',
@@ -51,7 +51,10 @@ describe('the preview of a chosen photo', () => {
   ])('is the file’s own address when %s', async (_, width, decodes) => {
     picturesOfWidth(width);
     if (!decodes) decode.mockRejectedValue(new Error('InvalidStateError'));
-    expect(await makePhotoPreview(file)).toEqual({ kind: 'address', url: 'blob:wall' });
+    expect(await makePhotoPreview(file, 'image/jpeg')).toEqual({
+      kind: 'address',
+      url: 'blob:wall',
+    });
     await Promise.resolve();
     expect(close).toHaveBeenCalledTimes(decodes ? 1 : 0);
     expect(revoke).not.toHaveBeenCalled();
@@ -59,7 +62,10 @@ describe('the preview of a chosen photo', () => {
 
   it('is the file’s own address where bitmaps cannot be made', async () => {
     vi.stubGlobal('createImageBitmap', undefined);
-    expect(await makePhotoPreview(file)).toEqual({ kind: 'address', url: 'blob:wall' });
+    expect(await makePhotoPreview(file, 'image/jpeg')).toEqual({
+      kind: 'address',
+      url: 'blob:wall',
+    });
   });
 
   it('is released as what it is', () => {

@@ -74,6 +74,7 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
       return;
     }
     options.onRead();
+    const mime = photoType(file) ?? file.type;
     generationRef.current += 1;
     const generation = generationRef.current;
     const reader = new FileReader();
@@ -90,7 +91,7 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
       reader.addEventListener('abort', () => fail(new Error('CANCELLED')));
     });
     reader.readAsDataURL(file);
-    void Promise.allSettled([base64, makePhotoPreview(file)]).then(([text, preview]) => {
+    void Promise.allSettled([base64, makePhotoPreview(file, mime)]).then(([text, preview]) => {
       const current = generation === generationRef.current && options.alive();
       if (!current || text.status === 'rejected') {
         if (preview.status === 'fulfilled') releasePhotoPreview(preview.value);
@@ -106,7 +107,7 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
       if (preview.status === 'rejected') return; // a preview always comes: it falls back
       show({
         name: file.name,
-        mime: photoType(file) ?? file.type,
+        mime,
         bytes: file.size,
         base64: text.value,
         preview: preview.value,
