@@ -68,6 +68,42 @@ describe('the preview of a chosen photo', () => {
     });
   });
 
+  it('decodes a JPEG straight at a fraction of its size where the engine has a decoder', async () => {
+    const frame = { close: vi.fn() };
+    const made: unknown[] = [];
+    const closed = vi.fn();
+    vi.stubGlobal(
+      'ImageDecoder',
+      class {
+        constructor(init: unknown) {
+          made.push(init);
+        }
+        decode = () => Promise.resolve({ image: frame });
+        close = closed;
+      },
+    );
+    expect(await makePhotoPreview(file, 'image/jpeg')).toEqual({ kind: 'bitmap', bitmap });
+    expect(made).toEqual([
+      expect.objectContaining({
+        type: 'image/jpeg',
+        desiredWidth: previewWidth,
+        desiredHeight: previewWidth,
+      }),
+    ]);
+    expect(decode).toHaveBeenCalledWith(frame);
+    expect(frame.close).toHaveBeenCalled();
+    expect(closed).toHaveBeenCalled();
+    expect(revoke).toHaveBeenCalledWith('blob:wall');
+
+    picturesOfWidth(4000);
+    await makePhotoPreview(file, 'image/png');
+    expect(made).toHaveLength(1);
+    expect(decode).toHaveBeenLastCalledWith(
+      file,
+      expect.objectContaining({ resizeWidth: previewWidth }),
+    );
+  });
+
   it('is released as what it is', () => {
     releasePhotoPreview({ kind: 'bitmap', bitmap: bitmap as unknown as ImageBitmap });
     expect(close).toHaveBeenCalled();
