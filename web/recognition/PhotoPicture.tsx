@@ -10,8 +10,12 @@ export interface PhotoPictureProps {
 export function PhotoPicture({ preview, alt }: PhotoPictureProps) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   useLayoutEffect(() => {
-    if (preview.kind === 'bitmap')
-      canvasRef.current?.getContext('2d')?.drawImage(preview.bitmap, 0, 0);
+    const canvas = canvasRef.current;
+    if (preview.kind !== 'bitmap' || !canvas) return;
+    // The canvas may still hold the previous photo, which a transparent one would let through.
+    const drawing = canvas.getContext('2d');
+    drawing?.clearRect(0, 0, canvas.width, canvas.height);
+    drawing?.drawImage(preview.bitmap, 0, 0);
   }, [preview]);
   if (preview.kind === 'address') return <img src={preview.url} alt={alt} draggable={false} />;
   return (

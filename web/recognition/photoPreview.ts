@@ -8,9 +8,9 @@ export type PhotoPreview =
 // At least twice as wide as the photo column, for a display of two device pixels to one.
 export const previewWidth = 1280;
 
-// Where the engine has an image decoder, a JPEG decodes straight at an eighth, a quarter or
-// half of its size (the largest that fits the preview), which costs about half of a whole
-// decode; the frame comes turned as the photo says.
+// Where the engine has an image decoder, a JPEG decodes straight at a fraction of its size (in
+// eighths, the largest that fits the preview), at about half the cost of a whole decode; the
+// frame comes turned as the photo's orientation says.
 async function decodeScaledJpeg(file: Blob): Promise<ImageBitmap> {
   const decoder = new ImageDecoder({
     data: file.stream(),
