@@ -118,6 +118,24 @@ describe('search area and consent', () => {
     expect(screen.getByRole('alert')).toHaveTextContent('Choose a JPG, PNG or WEBP image.');
   });
 
+  it('drops the frames with the photo they were drawn on, keeping the mode', async () => {
+    const container = await openWithPhoto();
+    fireEvent.click(button('手动框选'));
+    fireEvent.click(screen.getByText('使用百分比坐标框选（键盘）'));
+    fireEvent.click(button('添加区域'));
+    const chooser = container.querySelector<HTMLInputElement>('input[type="file"]')!;
+    fireEvent.change(chooser, {
+      target: {
+        files: [new File([new Uint8Array([0xff, 0xd8])], 'next.jpg', { type: 'image/jpeg' })],
+      },
+    });
+    await settle();
+    expect(screen.getByText(/next\.jpg/)).toBeInTheDocument();
+    expect(screen.getByText(/已选 0\/6 区/)).toBeInTheDocument();
+    fireEvent.click(button('清除照片'));
+    expect(screen.getByRole('heading', { name: '从一张花色照片开始' })).toBeInTheDocument();
+  });
+
   it('cannot send while the service says it is not available', async () => {
     await openWithPhoto({ enabled: true, available: false });
     expect(button('同意上传并识别')).toBeDisabled();
