@@ -70,7 +70,7 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
     options.onChoose();
     const problem = photoProblem(file, options.maxBytes);
     if (problem) {
-      options.setError(problem === 'TYPE' ? 'UNSUPPORTED_TYPE' : 'TOO_LARGE');
+      options.setError(problem);
       return;
     }
     options.onRead();
