@@ -99,12 +99,12 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
       if (!current) return;
       readerRef.current = undefined;
       setReading(false);
-      if (text.status === 'rejected') {
-        const reason = text.reason instanceof Error ? text.reason.message : '';
+      if (text.status === 'rejected' || preview.status === 'rejected') {
+        const reason =
+          text.status === 'rejected' && text.reason instanceof Error ? text.reason.message : '';
         options.setError(reason === 'INVALID_INPUT' ? 'INVALID_INPUT' : 'READ_FAILED');
         return;
       }
-      if (preview.status === 'rejected') return; // a preview always comes: it falls back
       show({
         name: file.name,
         mime,
