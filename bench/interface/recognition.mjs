@@ -1,19 +1,29 @@
-// Visual search in Chromium: a 6 MiB photo from choosing it to the results drawn, against the
-// engine's own time for it (`elapsedMs` of the answer), so the client's share (reading, Base64,
-// upload, normalisation, drawing) is on record. "Drawn" is the results panel painted with the answer. The user's press on the consent button splits
-// the flow: choosing to the photo shown, and the press to the candidates painted.
+// Visual search in Chromium: a 6 MiB photo from choosing it to the results drawn, less the
+// engine's own time for it (`elapsedMs` of the answer), against curl posting the same JSON body
+// to the same route in the same run, less its answer's `elapsedMs`. The client's time is the
+// sum of two parts that the user's press on the consent button splits: choosing to the photo
+// shown, and the press to the candidates painted. The press part is split further with the
+// page's resource timing of the search request: before it starts (the body made), the exchange,
+// and after its answer (reading it and drawing the results).
 // Usage: node bench/interface/recognition.mjs BUILD_DIR
+import { execFile } from 'node:child_process';
+import { readFileSync, writeFileSync } from 'node:fs';
+import path from 'node:path';
+import { promisify } from 'node:util';
 import {
   buildInterface,
   median,
   ms,
   openBrowser,
   paintedWhen,
+  ratio,
   serveInterface,
   startCoreApi,
 } from './harness.mjs';
 
-const rounds = 3;
+const run = promisify(execFile);
+
+const rounds = 5;
 const photoBytes = 6 * 1024 * 1024;
 
 // In the page: a 4000 x 3000 photo of a catalogue picture (enlarged, with sensor-like noise that
@@ -67,9 +77,38 @@ try {
     'base64',
   );
 
+  // The peer: the same JSON body that the client sends, posted by curl.
+  const bodyFile = path.join(core.dataDir, 'search.json');
+  const answerFile = path.join(core.dataDir, 'answer.json');
+  writeFileSync(
+    bodyFile,
+    JSON.stringify({ mime: 'image/jpeg', dataBase64: photo.toString('base64'), mode: 'whole' }),
+  );
+  const curlSearch = async () => {
+    const { stdout } = await run('curl', [
+      '-fsS',
+      '-o',
+      answerFile,
+      '-w',
+      '%{time_total}',
+      '-X',
+      'POST',
+      '-H',
+      'Content-Type: application/json',
+      '--data-binary',
+      `@${bodyFile}`,
+      `${core.base}/recognition/search`,
+    ]);
+    const { elapsedMs } = JSON.parse(readFileSync(answerFile, 'utf8'));
+    const total = Number(stdout) * 1000;
+    return { total, engine: elapsedMs, own: total - elapsedMs };
+  };
+
   const rows = [];
+  const curls = [];
   let candidates = 0;
   for (let round = 0; round < rounds; round += 1) {
+    curls.push(await curlSearch());
     await page.goto(site.origin);
     await page.getByRole('button', { name: '进入花色库 →' }).click();
     await page.getByRole('button', { name: '拍照或选图找花色' }).click();
@@ -83,7 +122,7 @@ try {
     );
     const shown = paintedWhen(
       page,
-      `() => { const img = document.querySelector('img[alt="所选待识别图片"]'); return !!img && img.complete && img.naturalWidth > 0; }`,
+      `() => { const shown = document.querySelector('[aria-label="所选待识别图片"], img[alt="所选待识别图片"]'); return !!shown && (shown.localName !== 'img' || (shown.complete && shown.naturalWidth > 0)); }`,
     );
     await page.locator('.recognition input[type="file"]').setInputFiles({
       name: 'photo.jpg',
@@ -103,15 +142,36 @@ try {
     const drawn = paintedWhen(page, `() => !!document.querySelector('.recognition-results h3')`);
     const answer = page.waitForResponse((r) => r.url().includes('/recognition/search'));
     await consent.click();
-    const searched = (await drawn) - (await page.evaluate(() => window.benchPressed));
+    const painted = await drawn;
+    const { pressed, sent, answered } = await page.evaluate(() => {
+      const [exchange] = performance
+        .getEntriesByType('resource')
+        .filter((entry) => entry.name.includes('/recognition/search'));
+      return {
+        pressed: window.benchPressed,
+        sent: exchange.startTime,
+        answered: exchange.responseEnd,
+      };
+    });
+    const searched = painted - pressed;
     const { elapsedMs, regions } = await (await answer).json();
     candidates = regions.reduce((n, region) => n + region.candidates.length, 0);
     const total = chosen + searched;
-    rows.push({ chosen, searched, total, engine: elapsedMs, share: (total - elapsedMs) / total });
+    rows.push({
+      chosen,
+      searched,
+      body: sent - pressed,
+      exchange: answered - sent,
+      drawing: painted - answered,
+      total,
+      engine: elapsedMs,
+      own: total - elapsedMs,
+    });
   }
   await page.close();
 
   const pick = (key) => median(rows.map((r) => r[key]));
+  const peer = (key) => median(curls.map((r) => r[key]));
   console.log(
     `Visual search, a ${(photo.length / 1048576).toFixed(2)} MiB 4000 x 3000 JPEG, whole photo; Chromium ${version}; medians of ${rounds}`,
   );
@@ -119,9 +179,15 @@ try {
   console.log('|---|---|');
   console.log(`| Choosing the photo to it shown | ${ms(pick('chosen'))} |`);
   console.log(`| Consent press to candidates painted | ${ms(pick('searched'))} |`);
-  console.log(`| Both (the client's whole path) | ${ms(pick('total'))} |`);
+  console.log(`| - press to the request sent (the body made) | ${ms(pick('body'))} |`);
+  console.log(`| - the exchange (upload, server, engine, answer) | ${ms(pick('exchange'))} |`);
+  console.log(`| - answer to candidates painted | ${ms(pick('drawing'))} |`);
   console.log(`| Engine's own time (\`elapsedMs\`) | ${ms(pick('engine'))} |`);
-  console.log(`| Client's share of the whole | ${(pick('share') * 100).toFixed(1)} % |`);
+  console.log(`| Client's own time (both parts less \`elapsedMs\`) | ${ms(pick('own'))} |`);
+  console.log(`| curl: the same body posted, answer read | ${ms(peer('total'))} |`);
+  console.log(`| curl: its answer's \`elapsedMs\` | ${ms(peer('engine'))} |`);
+  console.log(`| curl's own time (total less \`elapsedMs\`) | ${ms(peer('own'))} |`);
+  console.log(`| Client's own time against curl's | ${ratio(pick('own'), peer('own'))} |`);
   console.log(`(the last answer held ${candidates} candidates)`);
 } finally {
   await browser.close();

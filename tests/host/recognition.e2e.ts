@@ -65,7 +65,7 @@ test('the camera of the window captures a frame and searches it', async ({ openH
     );
     await press(host, '拍摄此画面');
     await host.waitFor<boolean>(
-      `return !!document.querySelector('.recognition-photo img') && !document.querySelector('.recognition-camera')`,
+      `return !!document.querySelector('.recognition-photo :is(img, canvas)') && !document.querySelector('.recognition-camera')`,
       Boolean,
       20_000,
     );
@@ -108,7 +108,7 @@ test('a picture dropped from the file manager onto the search is searched', asyn
     await openPhotoSearch(host);
     // Onto the drop area of the dialog.
     await dropFileOnHost(file, [470, 600]);
-    const shown = `return !!document.querySelector('.recognition-photo img')`;
+    const shown = `return !!document.querySelector('.recognition-photo :is(img, canvas)')`;
     if (!(await host.waitFor<boolean>(shown, Boolean, 10_000).catch(() => false))) {
       // Two fresh-clone runs lost this drop after the window had taken it, and no run here
       // did: the log keeps what the dialog showed and what the host still held, and the

@@ -32,6 +32,8 @@ async function openWithPhoto(status: Record<string, unknown> = { enabled: true, 
 const button = (name: string) => screen.getByRole('button', { name });
 
 beforeEach(() => {
+  // The test document loads no pictures: photos are shown from their own address.
+  vi.stubGlobal('createImageBitmap', undefined);
   vi.spyOn(URL, 'createObjectURL').mockReturnValue('blob:photo');
   vi.spyOn(URL, 'revokeObjectURL').mockReturnValue(undefined);
 });
@@ -114,6 +116,24 @@ describe('search area and consent', () => {
       target: { files: [new File(['GIF8'], 'a.gif', { type: 'image/gif' })] },
     });
     expect(screen.getByRole('alert')).toHaveTextContent('Choose a JPG, PNG or WEBP image.');
+  });
+
+  it('drops the frames with the photo they were drawn on, keeping the mode', async () => {
+    const container = await openWithPhoto();
+    fireEvent.click(button('手动框选'));
+    fireEvent.click(screen.getByText('使用百分比坐标框选（键盘）'));
+    fireEvent.click(button('添加区域'));
+    const chooser = container.querySelector<HTMLInputElement>('input[type="file"]')!;
+    fireEvent.change(chooser, {
+      target: {
+        files: [new File([new Uint8Array([0xff, 0xd8])], 'next.jpg', { type: 'image/jpeg' })],
+      },
+    });
+    await settle();
+    expect(screen.getByText(/next\.jpg/)).toBeInTheDocument();
+    expect(screen.getByText(/已选 0\/6 区/)).toBeInTheDocument();
+    fireEvent.click(button('清除照片'));
+    expect(screen.getByRole('heading', { name: '从一张花色照片开始' })).toBeInTheDocument();
   });
 
   it('cannot send while the service says it is not available', async () => {

@@ -17,8 +17,8 @@ export function photoType(file: { name: string; type: string }): string | undefi
 export function photoProblem(
   file: { name: string; type: string; size: number },
   statusMaxBytes: number | undefined,
-): 'TYPE' | 'TOO_LARGE' | undefined {
-  if (!photoType(file)) return 'TYPE';
+): 'UNSUPPORTED_TYPE' | 'TOO_LARGE' | undefined {
+  if (!photoType(file)) return 'UNSUPPORTED_TYPE';
   const limit = Math.min(statusMaxBytes ?? maxPhotoBytes, maxPhotoBytes);
   return file.size < 1 || file.size > limit ? 'TOO_LARGE' : undefined;
 }
