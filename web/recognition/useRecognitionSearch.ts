@@ -1,13 +1,13 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
 import type { DialogFailure } from './dialogFailures';
 import {
-  probeRecognitionStatus,
   startRecognitionSearch,
   type RecognitionFailure,
   type RecognitionSearch,
   type RecognitionSearchInput,
 } from './recognitionRequests';
 import type { RecognitionResult, RecognitionStatus } from './recognitionResult';
+import { probeForView } from './statusProbe';
 
 export type SearchFailure = Extract<DialogFailure, RecognitionFailure | 'GUEST_REFUSED'>;
 
@@ -34,8 +34,6 @@ export interface SearchState {
   // Cancels the running search; its answer, late or not, is never applied.
   stop: () => void;
 }
-
-const probeLimitMs = 8_000;
 
 // The search fails only with its own codes; a refusal for want of a token is worded for guests.
 function searchFailure(failure: unknown, guest: boolean): SearchFailure {
@@ -65,9 +63,8 @@ export function useRecognitionSearch({ alive, guest, setError }: SearchOptions):
     probeRef.current = controller;
     setStatus(undefined);
     setProbing(true);
-    const timer = setTimeout(() => controller.abort(), probeLimitMs);
     const latest = () => probeRef.current === controller && aliveRef.current();
-    probeRecognitionStatus(controller.signal)
+    probeForView(controller.signal)
       .then(
         (answer) => {
           if (latest()) setStatus(answer);
@@ -75,13 +72,9 @@ export function useRecognitionSearch({ alive, guest, setError }: SearchOptions):
         () => undefined, // a failed probe only means "not available"
       )
       .finally(() => {
-        clearTimeout(timer);
         if (latest()) setProbing(false);
       });
-    return () => {
-      clearTimeout(timer);
-      controller.abort();
-    };
+    return () => controller.abort();
   }, [probes]);
 
   useLayoutEffect(

@@ -1,7 +1,8 @@
 import { useCallback, useLayoutEffect, useRef, useState } from 'preact/hooks';
-import { probeRecognitionStatus, type RecognitionSearch } from './recognitionRequests';
+import type { RecognitionSearch } from './recognitionRequests';
 import type { RecognitionCandidate } from './recognitionResult';
 import { similarPatterns, startSimilarSearch } from './similarPatterns';
+import { probeForView } from './statusProbe';
 
 export type SimilarSearchState =
   | { kind: 'idle' }
@@ -9,24 +10,18 @@ export type SimilarSearchState =
   | { kind: 'found'; patterns: RecognitionCandidate[] }
   | { kind: 'failed'; failure: unknown };
 
-const probeLimitMs = 8_000;
-
 // Whether the service can search now; false until the probe says so, and on any failure.
 function useRecognitionAvailable(): boolean {
   const [available, setAvailable] = useState(false);
   useLayoutEffect(() => {
     const controller = new AbortController();
-    const timer = setTimeout(() => controller.abort(), probeLimitMs);
-    probeRecognitionStatus(controller.signal).then(
+    probeForView(controller.signal).then(
       (status) => {
         if (!controller.signal.aborted) setAvailable(status.available);
       },
       () => undefined,
     );
-    return () => {
-      clearTimeout(timer);
-      controller.abort();
-    };
+    return () => controller.abort();
   }, []);
   return available;
 }
