@@ -74,5 +74,5 @@ export {
   postConversationMessage,
   type MessageCard,
 } from './customer/customerConversation';
-export { jsonBodyWithFile } from './request/jsonBodyWithFile';
+export { jsonBodyAround, jsonBodyWithFile, readFileBase64 } from './request/jsonBodyWithFile';
 export { uploadJson, type UploadOptions, type UploadOutcome } from './request/uploadRequest';

@@ -123,7 +123,7 @@ describe('frames', () => {
 // The upload transport: the test decides what happens to each request.
 class FakeRequest {
   static last: FakeRequest | undefined;
-  static bodies: string[] = [];
+  static bodies: (string | Blob)[] = [];
   status = 0;
   responseText = '';
   timeout = 0;
@@ -136,7 +136,7 @@ class FakeRequest {
   addEventListener(name: string, listener: () => void) {
     this.on(name, listener);
   }
-  send(body: string) {
+  send(body: string | Blob) {
     FakeRequest.bodies.push(body);
     FakeRequest.last = this;
   }
@@ -202,7 +202,10 @@ describe('search', () => {
       () => undefined,
     );
     await Promise.resolve();
-    expect(JSON.parse(FakeRequest.bodies[0])).toEqual({ ...photo, mode: 'whole' });
+    // The members in the order the server documents them.
+    expect(await (FakeRequest.bodies[0] as Blob).text()).toBe(
+      JSON.stringify({ mime: photo.mime, dataBase64: photo.dataBase64, mode: 'whole' }),
+    );
     FakeRequest.last!.answer(200, JSON.stringify(answer([ref('a')])));
     expect((await search.promise).regions[0].candidates[0].id).toBe('a');
   });

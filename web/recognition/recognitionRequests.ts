@@ -2,6 +2,7 @@ import {
   getServerBase,
   getSessionToken,
   isLocalDevServer,
+  jsonBodyAround,
   sessionExpiredEvent,
   uploadJson,
 } from '../core';
@@ -113,15 +114,12 @@ export function startRecognitionSearch(
 
   const run = async (): Promise<RecognitionResult> => {
     if (!validInput(input)) throw fail('INVALID_INPUT');
-    const body: Record<string, unknown> = {
-      mime: input.mime,
-      dataBase64: input.dataBase64,
-      mode: input.mode,
-    };
-    if (input.mode === 'manual') body.regions = input.regions;
+    const fields: Record<string, unknown> = { mime: input.mime, dataBase64: '', mode: input.mode };
+    if (input.mode === 'manual') fields.regions = input.regions;
     const outcome = await uploadJson({
       url: `${base}/recognition/search`,
-      body: JSON.stringify(body),
+      // The photo's 8 MB of Base64 goes into the body as it is, not copied into one JSON text.
+      body: jsonBodyAround(fields, 'dataBase64', [input.dataBase64]),
       headers: { 'content-type': 'application/json', ...authorization(token) },
       timeoutMs: searchLimitMs,
       signal: controller.signal,

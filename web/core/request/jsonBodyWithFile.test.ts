@@ -43,6 +43,7 @@ describe('JSON body with a file, made from pieces', () => {
     ['a lone surrogate', { text: 'x\ud800y' }],
     ['nested values, numbers and null', { regions: [{ x: 0.25, y: 1 }], mode: null, n: -0 }],
     ['no other field', {}],
+    ['the file field among the others, where it stays', { mime: 'a', dataBase64: '', mode: 'b' }],
   ])('equals the one-string body with %s', async (_, others) => {
     const bytes = fileOf(5);
     const body = await jsonBodyWithFile(others, 'dataBase64', new Blob([bytes]));

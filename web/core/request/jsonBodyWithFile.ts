@@ -17,23 +17,41 @@ export function readFileBase64(file: Blob): Promise<string> {
   });
 }
 
-// The bytes of JSON.stringify({ ...fields, [fileField]: Base64 of file }) as a Blob of pieces,
-// the file field last (one in `fields` is left out); rejects when the file cannot be read.
+// The bytes of JSON.stringify({ ...fields, [field]: text }) as a Blob, where the text comes as
+// pieces that need no escaping (Base64) and is never joined into one string. The field keeps
+// its place among `fields`, or comes last.
+export function jsonBodyAround(
+  fields: Record<string, unknown>,
+  field: string,
+  pieces: readonly BlobPart[],
+): Blob {
+  const entries = Object.entries(fields);
+  const at = entries.findIndex(([name]) => name === field);
+  const members = (list: [string, unknown][]) =>
+    JSON.stringify(Object.fromEntries(list)).slice(1, -1);
+  const before = members(at < 0 ? entries : entries.slice(0, at));
+  const after = members(at < 0 ? [] : entries.slice(at + 1));
+  return new Blob(
+    [
+      `{${before}${before ? ',' : ''}${JSON.stringify(field)}:"`,
+      ...pieces,
+      `"${after ? ',' : ''}${after}}`,
+    ],
+    { type: 'application/json' },
+  );
+}
+
+// jsonBodyAround with the Base64 of a file, read a slice at a time; rejects when the file
+// cannot be read.
 export async function jsonBodyWithFile(
   fields: Record<string, unknown>,
   fileField: string,
   file: Blob,
 ): Promise<Blob> {
-  const others = JSON.stringify(
-    Object.fromEntries(Object.entries(fields).filter(([name]) => name !== fileField)),
-  );
-  const pieces: BlobPart[] = [
-    `${others.slice(0, -1)}${others === '{}' ? '' : ','}${JSON.stringify(fileField)}:"`,
-  ];
+  const pieces: string[] = [];
   // One slice at a time: each read is a task of its own, so input is never held up for long.
   for (let start = 0; start < file.size; start += base64SliceBytes) {
     pieces.push(await readFileBase64(file.slice(start, start + base64SliceBytes)));
   }
-  pieces.push('"}');
-  return new Blob(pieces, { type: 'application/json' });
+  return jsonBodyAround(fields, fileField, pieces);
 }
