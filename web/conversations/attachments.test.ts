@@ -7,7 +7,7 @@ type Listener = (event: ProgressEvent) => void;
 // A stand-in for the browser's request object: the test decides what happens to the body.
 class FakeRequest {
   static last: FakeRequest | undefined;
-  static sent: string[] = [];
+  static sent: (string | Blob)[] = [];
   url = '';
   timeout = 0;
   status = 0;
@@ -27,7 +27,7 @@ class FakeRequest {
   addEventListener(name: string, listener: Listener) {
     this.on(name, listener);
   }
-  send(body: string) {
+  send(body: string | Blob) {
     FakeRequest.sent.push(body);
     FakeRequest.last = this;
   }
@@ -91,7 +91,7 @@ describe('attachment upload', () => {
     expect(request.url).toMatch(/\/conversations\/c-1\/attachments\?response=summary$/);
     expect(request.timeout).toBe(60_000);
     expect(request.headers.authorization).toBe('Bearer token-1');
-    expect(JSON.parse(FakeRequest.sent[0])).toEqual({
+    expect(JSON.parse(await new Response(FakeRequest.sent[0]).text())).toEqual({
       name: 'plan.png',
       mime: 'image/png',
       dataBase64: 'iVBORw==',

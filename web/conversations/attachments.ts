@@ -5,9 +5,9 @@ import {
   formatServerMessage,
   getServerBase,
   getSessionToken,
+  jsonBodyWithFile,
   pickText,
   readCachedFile,
-  readFileBase64,
   serverGeneration,
   sessionExpiredEvent,
   storeCachedFile,
@@ -75,17 +75,26 @@ export interface AttachmentUpload {
   signal?: AbortSignal;
 }
 
-// Text and file go to the server in one JSON body, with progress and a 60 s limit. Nothing is
-// sent when the account or server changed while the file was being read.
+// Text and file go to the server in one JSON body, sent from its pieces, with progress and a
+// 60 s limit. Nothing is sent when the account or server changed while the file was being read.
 export async function uploadAttachment(upload: AttachmentUpload): Promise<unknown> {
   const token = getSessionToken();
   const base = getServerBase();
   const generation = serverGeneration;
   const changedSince = () =>
     getSessionToken() !== token || getServerBase() !== base || serverGeneration !== generation;
-  let dataBase64: string;
+  let body: Blob;
   try {
-    dataBase64 = await readFileBase64(upload.file);
+    body = await jsonBodyWithFile(
+      {
+        name: upload.file.name,
+        mime: upload.file.type,
+        text: upload.text,
+        clientMessageId: upload.clientMessageId,
+      },
+      'dataBase64',
+      upload.file,
+    );
   } catch {
     throw new ApiError(
       0,
@@ -105,13 +114,7 @@ export async function uploadAttachment(upload: AttachmentUpload): Promise<unknow
   if (token !== '') headers.authorization = `Bearer ${token}`;
   const outcome = await uploadJson({
     url: `${base}/conversations/${encodeURIComponent(upload.conversationId)}/attachments?response=summary`,
-    body: JSON.stringify({
-      name: upload.file.name,
-      mime: upload.file.type,
-      dataBase64,
-      text: upload.text,
-      clientMessageId: upload.clientMessageId,
-    }),
+    body,
     headers,
     timeoutMs: uploadLimitMs,
     signal: upload.signal,
@@ -142,9 +145,9 @@ export async function uploadAttachment(upload: AttachmentUpload): Promise<unknow
       pickText('服务地址或登录已变化，请重试。', 'Server or account changed. Retry.'),
     );
   }
-  const body = parsed(outcome.text);
+  const answer = parsed(outcome.text);
   if (outcome.status >= 200 && outcome.status < 300) {
-    if (attachmentAccepted(body, upload.conversationId)) return body;
+    if (attachmentAccepted(answer, upload.conversationId)) return answer;
     throw new ApiError(
       outcome.status,
       pickText(
@@ -154,7 +157,7 @@ export async function uploadAttachment(upload: AttachmentUpload): Promise<unknow
     );
   }
   if (outcome.status === 401 && token !== '') window.dispatchEvent(new Event(sessionExpiredEvent));
-  const message = (body as { message?: unknown } | undefined)?.message;
+  const message = (answer as { message?: unknown } | undefined)?.message;
   throw new ApiError(outcome.status, formatServerMessage(message, outcome.status));
 }
 

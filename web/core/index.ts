@@ -74,9 +74,5 @@ export {
   postConversationMessage,
   type MessageCard,
 } from './customer/customerConversation';
-export {
-  readFileBase64,
-  uploadJson,
-  type UploadOptions,
-  type UploadOutcome,
-} from './request/uploadRequest';
+export { jsonBodyWithFile } from './request/jsonBodyWithFile';
+export { uploadJson, type UploadOptions, type UploadOutcome } from './request/uploadRequest';

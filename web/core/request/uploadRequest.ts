@@ -3,7 +3,8 @@
 
 export interface UploadOptions {
   url: string;
-  body: string;
+  // A Blob is sent as it is, without being joined into one string first.
+  body: string | Blob;
   headers: Record<string, string>;
   timeoutMs: number;
   signal?: AbortSignal;
@@ -52,18 +53,5 @@ export function uploadJson(options: UploadOptions): Promise<UploadOutcome> {
     }
     options.signal?.addEventListener('abort', cancel, { once: true });
     request.send(options.body);
-  });
-}
-
-// The content of a local file as standard Base64, without line breaks.
-export function readFileBase64(file: Blob): Promise<string> {
-  return new Promise((resolve, reject) => {
-    const reader = new FileReader();
-    reader.addEventListener('load', () => {
-      const url = typeof reader.result === 'string' ? reader.result : '';
-      resolve(url.slice(url.indexOf(',') + 1));
-    });
-    reader.addEventListener('error', () => reject(reader.error ?? new Error('FILE_UNREADABLE')));
-    reader.readAsDataURL(file);
   });
 }
