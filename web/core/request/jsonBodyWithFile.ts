@@ -1,8 +1,8 @@
 // JSON bodies that carry a file as Base64, made without one string of the whole body.
 
 // Bytes read per slice: a multiple of 3, so that the slices' Base64 texts join into the file's
-// one Base64 text (no padding inside), and about 1 MiB of text per read.
-export const base64SliceBytes = 3 * 256 * 1024;
+// one Base64 text (no padding inside), and half a MiB of text per read.
+export const base64SliceBytes = 3 * 128 * 1024;
 
 // The content of a local file as standard Base64, without line breaks.
 export function readFileBase64(file: Blob): Promise<string> {
@@ -27,13 +27,13 @@ export async function jsonBodyWithFile(
   const others = JSON.stringify(
     Object.fromEntries(Object.entries(fields).filter(([name]) => name !== fileField)),
   );
-  const pieces: BlobPart[] = [
-    `${others.slice(0, -1)}${others === '{}' ? '' : ','}${JSON.stringify(fileField)}:"`,
-  ];
-  // One slice at a time: each read is a task of its own, so input is never held up for long.
+  // Every slice is read at once and each text becomes a Blob as it arrives: the browser reads
+  // while the page encodes, each piece is a short task of its own, and its text is let go.
+  const reads: Promise<Blob>[] = [];
   for (let start = 0; start < file.size; start += base64SliceBytes) {
-    pieces.push(await readFileBase64(file.slice(start, start + base64SliceBytes)));
+    const slice = file.slice(start, start + base64SliceBytes);
+    reads.push(readFileBase64(slice).then((text) => new Blob([text])));
   }
-  pieces.push('"}');
-  return new Blob(pieces, { type: 'application/json' });
+  const head = `${others.slice(0, -1)}${others === '{}' ? '' : ','}${JSON.stringify(fileField)}:"`;
+  return new Blob([head, ...(await Promise.all(reads)), '"}'], { type: 'application/json' });
 }
