@@ -108,12 +108,16 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
 WebKitWebView* create_view(HostState& state) {
   const auto& window = *state.config.window;
   auto* settings = webkit_settings_new_with_settings(
-      "enable-javascript", window.scripts ? TRUE : FALSE,          //
-      "enable-developer-extras", FALSE,                            //
-      "javascript-can-open-windows-automatically", FALSE,          //
-      "enable-back-forward-navigation-gestures", FALSE,            //
-      "enable-media-stream", TRUE,                                 // the camera, see below
-      "enable-write-console-messages-to-stdout", FALSE, nullptr);  // the client writes no log
+      "enable-javascript", window.scripts ? TRUE : FALSE,  //
+      "enable-developer-extras", FALSE,                    //
+      "javascript-can-open-windows-automatically", FALSE,  //
+      "enable-back-forward-navigation-gestures", FALSE,    //
+      "enable-media-stream", TRUE,                         // the camera, see below
+      "enable-write-console-messages-to-stdout", FALSE,    // the client writes no log
+      // Painted in the web process without GL: the interface is flat pages and CSS
+      // transitions, and the GL compositor (Mesa's on machines without a GPU) more than
+      // doubled the web process's memory while starting no faster.
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   // The test build films a generated picture instead of a camera that a test machine lacks.
   if (state.options.allow_automation) {
     g_object_set(settings, "enable-mock-capture-devices", TRUE, nullptr);
