@@ -9,6 +9,7 @@
 #include "core/embedded_assets.h"
 #include "core/launch_config.h"
 #include "platform/backend.h"
+#include "platform/startup_trace.h"
 #include "platform/thread_with_stack.h"
 
 namespace {
@@ -34,6 +35,7 @@ talvero::BackendOptions backend_options([[maybe_unused]] int argc, [[maybe_unuse
 }  // namespace
 
 int main(int argc, char** argv) {
+  talvero::startup_mark("main");
   std::optional<talvero::Expected<talvero::LaunchConfig>> built;
   auto started = talvero::run_with_stack(kLaunchStackBytes, [&] {
     built.emplace(
@@ -46,6 +48,7 @@ int main(int argc, char** argv) {
     return talvero::kExitLaunchConfigFailed;
   }
 
+  talvero::startup_mark("configured");
   auto backend = talvero::make_platform_backend(backend_options(argc, argv));
   auto result = backend->run(built->value());
   return std::visit(Overloaded{

@@ -1,6 +1,7 @@
 // Start-up and memory of the host next to WebKitGTK's own MiniBrowser (the engine's floor) and
-// Chromium in app mode (an Electron-like peer), all loading the same page under Xvfb; plus the
-// stripped binary size and the time to answer the largest asset.
+// Chromium in app mode (an Electron-like peer), all loading the same page under Xvfb, with
+// where each one's start goes and each one's memory by process; plus the stripped binary size
+// and the time to answer the largest asset.
 // Usage: node bench/host/run.mjs BUILD_DIR   (DISPLAY must point at an X server)
 import { execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readFileSync, readdirSync, rmSync, statSync } from 'node:fs';
@@ -38,13 +39,28 @@ function serveDist() {
   return new Promise((done) => server.listen(0, '127.0.0.1', () => done(server)));
 }
 
-// The beacon of the bench page reports its load event here.
+// Wall clock in milliseconds, as the page's marks and the host's are.
+const now = () => performance.timeOrigin + performance.now();
+
+// The beacon of the bench page reports its marks here (bench/host/beacon.js).
 let onLoaded = () => {};
 const beacon = createServer((request, response) => {
   response.writeHead(204, { 'access-control-allow-origin': '*' });
   response.end();
-  if (request.url.startsWith('/__bench/loaded')) onLoaded(performance.now());
+  const url = new URL(request.url, 'http://x');
+  if (url.pathname !== '/__bench/loaded') return;
+  const marks = Object.fromEntries([...url.searchParams].map(([key, value]) => [key, +value]));
+  onLoaded({ ...marks, reported: now() });
 });
+
+// The host's start-up marks (src/platform/startup_trace.h): the first time of each step.
+function hostMarks(stderr) {
+  const marks = {};
+  for (const [, step, us] of stderr.matchAll(/^talvero-startup (\S+) (\d+)$/gm)) {
+    marks[step] ??= Number(us) / 1000;
+  }
+  return marks;
+}
 
 function descendants(root) {
   const children = new Map();
@@ -64,17 +80,19 @@ function descendants(root) {
   return all;
 }
 
-function pssKiB(pids) {
-  let total = 0;
+// PSS in KiB by process name (helpers of the same name summed).
+function pssByProcess(pids) {
+  const byName = {};
   for (const pid of pids) {
     try {
       const rollup = readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8');
-      total += Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
+      const name = readFileSync(`/proc/${pid}/comm`, 'utf8').trim();
+      byName[name] = (byName[name] ?? 0) + Number(rollup.match(/^Pss:\s+(\d+) kB/m)?.[1] ?? 0);
     } catch {
       // gone meanwhile
     }
   }
-  return total;
+  return byName;
 }
 
 async function stopTree(child) {
@@ -88,9 +106,19 @@ async function stopTree(child) {
   await new Promise((r) => setTimeout(r, 300));
 }
 
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+// Medians of each key over the runs' records.
+function medians(records) {
+  const keys = [...new Set(records.flatMap((record) => Object.keys(record)))];
+  return Object.fromEntries(keys.map((key) => [key, median(records.map((r) => r[key] ?? 0))]));
+}
+
 async function measure(name, command, args, envFor) {
   const startups = [];
+  const paints = [];
   const memories = [];
+  const timelines = [];
   for (let run = 0; run < runs; run++) {
     const home = mkdtempSync(join(tmpdir(), 'talvero-bench-'));
     const env = {
@@ -106,17 +134,34 @@ async function measure(name, command, args, envFor) {
       onLoaded = done;
       setTimeout(() => fail(new Error(`${name}: no load event within 30 s`)), 30_000);
     });
-    const started = performance.now();
-    const child = spawn(command, args(home), { env, stdio: 'ignore' });
-    const at = await loaded;
-    startups.push(at - started);
+    const started = now();
+    const child = spawn(command, args(home), { env, stdio: ['ignore', 'ignore', 'pipe'] });
+    let stderr = '';
+    child.stderr.on('data', (chunk) => (stderr += chunk));
+    const marks = await loaded;
+    startups.push(marks.load - started);
+    paints.push(marks.painted - started);
     await new Promise((r) => setTimeout(r, 1500)); // let the page settle before weighing it
-    memories.push(pssKiB(descendants(child.pid)) / 1024);
+    const byProcess = pssByProcess(descendants(child.pid));
+    memories.push(
+      Object.fromEntries(Object.entries(byProcess).map(([key, kib]) => [key, kib / 1024])),
+    );
+    const timeline = { ...hostMarks(stderr), ...marks };
+    timelines.push(
+      Object.fromEntries(Object.entries(timeline).map(([key, at]) => [key, at - started])),
+    );
     await stopTree(child);
     rmSync(home, { recursive: true, force: true });
   }
-  const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
-  return { name, startupMs: median(startups), pssMiB: median(memories) };
+  const totals = memories.map((m) => Object.values(m).reduce((sum, mib) => sum + mib, 0));
+  return {
+    name,
+    startupMs: median(startups),
+    paintedMs: median(paints),
+    pssMiB: median(totals),
+    byProcess: medians(memories),
+    timeline: medians(timelines),
+  };
 }
 
 await new Promise((done, fail) => beacon.listen(4000, '127.0.0.1', done).on('error', fail));
@@ -167,16 +212,35 @@ const answerUs = time('AnswerLargestAsset');
 const copyUs = time('CopyLargestAssetFloor');
 
 const fmt = (n, digits = 1) => n.toFixed(digits);
-console.log(`| Browser | start-up to load event (median of ${runs}) | PSS after load |`);
-console.log('|---|---|---|');
-for (const r of results)
-  console.log(`| ${r.name} | ${fmt(r.startupMs, 0)} ms | ${fmt(r.pssMiB)} MiB |`);
+console.log(
+  `| Browser | start-up to load event (median of ${runs}) | to the frame after it | PSS after load |`,
+);
+console.log('|---|---|---|---|');
+for (const r of results) {
+  console.log(
+    `| ${r.name} | ${fmt(r.startupMs, 0)} ms | ${fmt(r.paintedMs, 0)} ms | ${fmt(r.pssMiB)} MiB |`,
+  );
+}
+console.log();
+console.log("Where the start goes: medians of ms from exec (host marks, then the page's own)");
+for (const r of results) {
+  const steps = Object.entries(r.timeline).sort(([, a], [, b]) => a - b);
+  console.log(`- ${r.name}: ${steps.map(([step, ms]) => `${step} ${fmt(ms, 0)}`).join(', ')}`);
+}
+console.log();
+console.log('PSS after load by process (MiB, medians; helpers of one name summed)');
+for (const r of results) {
+  const processes = Object.entries(r.byProcess)
+    .filter(([, mib]) => mib >= 0.5)
+    .sort(([, a], [, b]) => b - a);
+  console.log(`- ${r.name}: ${processes.map(([key, mib]) => `${key} ${fmt(mib)}`).join(', ')}`);
+}
 console.log();
 console.log(
-  `start-up: host / MiniBrowser = ${fmt(host.startupMs / floor.startupMs, 2)} (target <= 1.2); host / Chromium = ${fmt(host.startupMs / peer.startupMs, 2)}`,
+  `start-up: host / MiniBrowser = ${fmt(host.startupMs / floor.startupMs, 2)} (target <= 1.2); host / Chromium = ${fmt(host.startupMs / peer.startupMs, 2)} (target <= 1.0); to the frame painted ${fmt(host.paintedMs / peer.paintedMs, 2)}`,
 );
 console.log(
-  `memory:   host / MiniBrowser = ${fmt(host.pssMiB / floor.pssMiB, 2)}; host / Chromium = ${fmt(host.pssMiB / peer.pssMiB, 2)}`,
+  `memory:   host / MiniBrowser = ${fmt(host.pssMiB / floor.pssMiB, 2)}; host / Chromium = ${fmt(host.pssMiB / peer.pssMiB, 2)} (target <= 0.9)`,
 );
 console.log(`stripped binary with assets: ${fmt(binaryMiB, 2)} MiB (target < 3 MB)`);
 console.log(

@@ -88,6 +88,29 @@ async function loadOlder(page, older) {
   return (await page.locator(bubbles).count()) - start;
 }
 
+// Where a send's time went, from the page's resource timings: the body made (click to the upload
+// asked), the upload and the server's answer, the answer to the log's refresh asked, the refresh,
+// and its answer to the message painted.
+function sendSplit(page, clickAt, shownAt) {
+  return page.evaluate(
+    ({ clickAt, shownAt }) => {
+      const entries = performance.getEntriesByType('resource');
+      const upload = entries.find((e) => e.name.includes('/attachments'));
+      const refresh = entries.find(
+        (e) => e.startTime >= upload.responseEnd && e.name.includes('/messages'),
+      );
+      return {
+        body: upload.startTime - clickAt,
+        upload: upload.responseEnd - upload.startTime,
+        toRefresh: refresh.startTime - upload.responseEnd,
+        refresh: refresh.responseEnd - refresh.startTime,
+        painted: shownAt - refresh.responseEnd,
+      };
+    },
+    { clickAt, shownAt },
+  );
+}
+
 try {
   const long = await customerWith('13900010000', 10000);
   const short = await customerWith('13900010001', 100);
@@ -121,6 +144,7 @@ try {
   await openChat(sendPage, short.newest);
   const chooser = sendPage.locator('.service-chat input[type="file"]');
   const sends = [];
+  const splits = [];
   const curls = [];
   for (let round = 0; round < 3; round += 1) {
     const name = `plan-${round}.pdf`;
@@ -155,18 +179,22 @@ try {
     await chooser.setInputFiles({ name, mimeType: 'application/pdf', buffer: pdf });
     const send = sendPage.getByRole('button', { name: `发送 ${name}` });
     await send.waitFor();
-    await sendPage.evaluate(() =>
+    await sendPage.evaluate(() => {
+      performance.clearResourceTimings();
       document.addEventListener('click', () => (window.benchClick = performance.now()), {
         capture: true,
         once: true,
-      }),
-    );
+      });
+    });
     const shown = paintedWhen(
       sendPage,
       `() => [...document.querySelectorAll('.chat-log .chat-attachment')].some((chip) => chip.textContent.includes('${name}') && !chip.closest('[aria-busy="true"]'))`,
     );
     await send.click();
-    sends.push((await shown) - (await sendPage.evaluate(() => window.benchClick)));
+    const shownAt = await shown;
+    const clickAt = await sendPage.evaluate(() => window.benchClick);
+    sends.push(shownAt - clickAt);
+    splits.push(await sendSplit(sendPage, clickAt, shownAt));
   }
 
   // Staff replies into the open chat, each after a random wait so they fall anywhere in the poll.
@@ -219,6 +247,10 @@ try {
   console.log(`\n| 12 MB PDF (median of 3) | client: send to shown | curl: acknowledged | ratio |`);
   console.log('|---|---|---|---|');
   console.log(`| same bytes, same route | ${ms(s)} | ${ms(c)} | ${ratio(s, c)} |`);
+  const split = splits[sends.indexOf(s)];
+  console.log(
+    `\nThe median send: body made ${ms(split.body)}, upload and answer ${ms(split.upload)}, answer to refresh asked ${ms(split.toRefresh)}, refresh ${ms(split.refresh)}, refresh to painted ${ms(split.painted)}`,
+  );
   const sorted = [...seen].sort((a, b) => a - b);
   console.log(
     `\nStaff reply to shown in the open chat (${replies} replies at random moments): median ${ms(median(seen))}, min ${ms(sorted[0])}, max ${ms(sorted.at(-1))}; poll interval ${pollMs} ms`,

@@ -1,6 +1,6 @@
 # The Linux host: the interface built by Vite, embedded as a Brotli asset table, and the
 # GTK 3 + WebKitGTK backend. Included from src/CMakeLists.txt.
-pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET webkit2gtk-4.1 gtk+-3.0 libsoup-3.0)
+pkg_check_modules(WEBKITGTK REQUIRED IMPORTED_TARGET GLOBAL webkit2gtk-4.1 gtk+-3.0 libsoup-3.0)
 find_program(NPX npx REQUIRED)
 
 set(interface_stamp ${CMAKE_BINARY_DIR}/interface.stamp)

@@ -1,6 +1,7 @@
 #include <string>
 
 #include "platform/backend.h"
+#include "platform/startup_trace.h"
 #include "platform/webkitgtk/host_state.h"
 #include "platform/webkitgtk/main_window.h"
 #include "platform/webkitgtk/web_context.h"
@@ -33,8 +34,10 @@ class WebKitGtkBackend final : public Backend {
     if (major != 2 || minor < kMinimumMinor) {
       return WebviewUnavailable{runtime_too_old(major, minor)};
     }
+    startup_mark("gtk-ready");
     webkitgtk::HostState state(config, options_);
     state.context = webkitgtk::create_web_context(state);
+    startup_mark("context-ready");
     webkitgtk::open_main_window(state);
     gtk_main();
     g_object_unref(state.context);

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/bridge_protocol.h"
+#include "platform/startup_trace.h"
 #include "platform/webkitgtk/bridge.h"
 #include "platform/webkitgtk/desktop_notifications.h"
 #include "platform/webkitgtk/file_drops.h"
@@ -67,8 +68,15 @@ GtkWidget* no_new_windows(WebKitWebView*, WebKitNavigationAction*, gpointer) {
 
 void on_load_changed(WebKitWebView*, WebKitLoadEvent event, gpointer data) {
   auto& state = *static_cast<HostState*>(data);
-  if (event == WEBKIT_LOAD_STARTED) state.close_gate.page_reset();
-  if (event == WEBKIT_LOAD_FINISHED) state.page_loaded_once = true;
+  if (event == WEBKIT_LOAD_STARTED) {
+    startup_mark("load-started");
+    state.close_gate.page_reset();
+  }
+  if (event == WEBKIT_LOAD_COMMITTED) startup_mark("load-committed");
+  if (event == WEBKIT_LOAD_FINISHED) {
+    startup_mark("load-finished");
+    state.page_loaded_once = true;
+  }
 }
 
 void on_web_process_terminated(WebKitWebView* view, WebKitWebProcessTerminationReason,
@@ -100,12 +108,16 @@ void on_window_destroyed(GtkWidget*, gpointer data) {
 WebKitWebView* create_view(HostState& state) {
   const auto& window = *state.config.window;
   auto* settings = webkit_settings_new_with_settings(
-      "enable-javascript", window.scripts ? TRUE : FALSE,          //
-      "enable-developer-extras", FALSE,                            //
-      "javascript-can-open-windows-automatically", FALSE,          //
-      "enable-back-forward-navigation-gestures", FALSE,            //
-      "enable-media-stream", TRUE,                                 // the camera, see below
-      "enable-write-console-messages-to-stdout", FALSE, nullptr);  // the client writes no log
+      "enable-javascript", window.scripts ? TRUE : FALSE,  //
+      "enable-developer-extras", FALSE,                    //
+      "javascript-can-open-windows-automatically", FALSE,  //
+      "enable-back-forward-navigation-gestures", FALSE,    //
+      "enable-media-stream", TRUE,                         // the camera, see below
+      "enable-write-console-messages-to-stdout", FALSE,    // the client writes no log
+      // Painted in the web process without GL: the interface is flat pages and CSS
+      // transitions, and the GL compositor (Mesa's on machines without a GPU) more than
+      // doubled the web process's memory while starting no faster.
+      "hardware-acceleration-policy", WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER, nullptr);
   // The test build films a generated picture instead of a camera that a test machine lacks.
   if (state.options.allow_automation) {
     g_object_set(settings, "enable-mock-capture-devices", TRUE, nullptr);
@@ -170,6 +182,7 @@ void open_main_window(HostState& state) {
 
   state.window = window;
   state.view = create_view(state);
+  startup_mark("view-ready");
   gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(state.view));
   watch_file_drops(state);
   watch_window_focus(state);
@@ -177,9 +190,11 @@ void open_main_window(HostState& state) {
   g_signal_connect(window, "destroy", G_CALLBACK(on_window_destroyed), &state);
 
   webkit_web_view_load_uri(state.view, state.config.start_address().c_str());
+  startup_mark("load-requested");
   if (settings.visible) {
     gtk_widget_show_all(window);
     if (settings.focused) gtk_window_present(gtk);
+    startup_mark("window-shown");
   }
 }
 

@@ -6,6 +6,7 @@
 
 #include "core/bridge_protocol.h"
 #include "core/identity.h"
+#include "platform/startup_trace.h"
 
 namespace talvero::webkitgtk {
 
@@ -61,6 +62,7 @@ void serve_dropped_file(WebKitURISchemeRequest* request, const DroppedFile& file
 void answer(WebKitURISchemeRequest* request, gpointer data) {
   auto& state = *static_cast<HostState*>(data);
   std::string_view uri = webkit_uri_scheme_request_get_uri(request);
+  startup_mark("asset-asked");
   if (!is_private_origin_document(uri) && uri != kPrivateOrigin) {
     finish(request, {404, "text/plain", {{"X-Content-Type-Options", "nosniff"}}, "not found"});
     return;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/identity.h"
+#include "platform/startup_trace.h"
 #include "platform/webkitgtk/downloads.h"
 #include "platform/webkitgtk/scheme_handler.h"
 
@@ -45,6 +46,11 @@ WebKitWebContext* create_web_context(HostState& state) {
   webkit_web_context_set_sandbox_enabled(context, TRUE);
   register_private_scheme(context, state);
   watch_downloads(context);
+#ifdef TALVERO_STARTUP_TRACE
+  g_signal_connect(context, "initialize-web-extensions",
+                   G_CALLBACK(+[](WebKitWebContext*) { startup_mark("web-process-launch"); }),
+                   nullptr);
+#endif
 
   if (state.options.allow_automation) {
     webkit_web_context_set_automation_allowed(context, TRUE);

@@ -1,8 +1,8 @@
 // JSON bodies that carry a file as Base64, made without one string of the whole body.
 
 // Bytes read per slice: a multiple of 3, so that the slices' Base64 texts join into the file's
-// one Base64 text (no padding inside), and about 1 MiB of text per read.
-export const base64SliceBytes = 3 * 256 * 1024;
+// one Base64 text (no padding inside), and half a MiB of text per read.
+export const base64SliceBytes = 3 * 128 * 1024;
 
 // The content of a local file as standard Base64, without line breaks.
 export function readFileBase64(file: Blob): Promise<string> {
@@ -41,17 +41,18 @@ export function jsonBodyAround(
   );
 }
 
-// jsonBodyAround with the Base64 of a file, read a slice at a time; rejects when the file
-// cannot be read.
+// jsonBodyAround with the Base64 of a file; rejects when the file cannot be read.
 export async function jsonBodyWithFile(
   fields: Record<string, unknown>,
   fileField: string,
   file: Blob,
 ): Promise<Blob> {
-  const pieces: string[] = [];
-  // One slice at a time: each read is a task of its own, so input is never held up for long.
+  // Every slice is read at once and each text becomes a Blob as it arrives: the browser reads
+  // while the page encodes, each piece is a short task of its own, and its text is let go.
+  const reads: Promise<Blob>[] = [];
   for (let start = 0; start < file.size; start += base64SliceBytes) {
-    pieces.push(await readFileBase64(file.slice(start, start + base64SliceBytes)));
+    const slice = file.slice(start, start + base64SliceBytes);
+    reads.push(readFileBase64(slice).then((text) => new Blob([text])));
   }
-  return jsonBodyAround(fields, fileField, pieces);
+  return jsonBodyAround(fields, fileField, await Promise.all(reads));
 }
