@@ -45,6 +45,7 @@ add_library(talvero_webkitgtk STATIC
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/downloads.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/file_drops.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/main_window.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/platform_fonts.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/scheme_handler.cpp
   ${CMAKE_CURRENT_LIST_DIR}/webkitgtk/web_context.cpp)
 target_link_libraries(talvero_webkitgtk PUBLIC talvero_host_core PkgConfig::WEBKITGTK

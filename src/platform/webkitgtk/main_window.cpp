@@ -7,6 +7,7 @@
 #include "platform/webkitgtk/bridge.h"
 #include "platform/webkitgtk/desktop_notifications.h"
 #include "platform/webkitgtk/file_drops.h"
+#include "platform/webkitgtk/platform_fonts.h"
 
 namespace talvero::webkitgtk {
 
@@ -123,6 +124,7 @@ WebKitWebView* create_view(HostState& state) {
     g_object_set(settings, "enable-mock-capture-devices", TRUE, nullptr);
   }
   auto* content = create_bridge(state);
+  use_platform_fonts(content);
   auto* view = WEBKIT_WEB_VIEW(
       g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", state.context, "user-content-manager",
                    content, "settings", settings, "is-controlled-by-automation",
