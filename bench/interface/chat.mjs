@@ -179,6 +179,8 @@ try {
     await chooser.setInputFiles({ name, mimeType: 'application/pdf', buffer: pdf });
     const send = sendPage.getByRole('button', { name: `发送 ${name}` });
     await send.waitFor();
+    // A customer sees the chosen file in the composer before pressing send.
+    await sendPage.waitForTimeout(300);
     await sendPage.evaluate(() => {
       performance.clearResourceTimings();
       document.addEventListener('click', () => (window.benchClick = performance.now()), {

@@ -3,6 +3,7 @@ import {
   apiRequest,
   describeCustomerError,
   getSessionToken,
+  readBase64Pieces,
   useAccountScope,
   useAccountValue,
   useNavigationGuard,
@@ -168,6 +169,8 @@ export function ServiceChatView({ onAuthFail }: ServiceChatViewProps) {
     }
     setStatus('');
     setFile(picked);
+    // The upload's Base64 is read while the file waits for the send; the send reports failures.
+    readBase64Pieces(picked).catch(() => undefined);
   };
 
   const send = async (retry?: SendRecord) => {

@@ -74,5 +74,10 @@ export {
   postConversationMessage,
   type MessageCard,
 } from './customer/customerConversation';
-export { jsonBodyAround, jsonBodyWithFile, readFileBase64 } from './request/jsonBodyWithFile';
+export {
+  jsonBodyAround,
+  jsonBodyWithFile,
+  readBase64Pieces,
+  readFileBase64,
+} from './request/jsonBodyWithFile';
 export { uploadJson, type UploadOptions, type UploadOutcome } from './request/uploadRequest';

@@ -1,5 +1,5 @@
-import { describe, expect, it } from 'vitest';
-import { base64SliceBytes, jsonBodyWithFile } from './jsonBodyWithFile';
+import { describe, expect, it, vi } from 'vitest';
+import { base64SliceBytes, jsonBodyWithFile, readBase64Pieces } from './jsonBodyWithFile';
 
 const slice = base64SliceBytes;
 
@@ -58,5 +58,26 @@ describe('JSON body with a file, made from pieces', () => {
       new Blob([bytes]),
     );
     expect(JSON.parse(await body.text())).toEqual({ mode: 'whole', 'da"ta': 'AAcO' });
+  });
+});
+
+describe('the pieces of a file read ahead', () => {
+  it('are read once per file, and read again after a failure', async () => {
+    const file = new Blob([fileOf(slice + 5)]);
+    const first = readBase64Pieces(file);
+    expect(readBase64Pieces(file)).toBe(first);
+    expect(await (await jsonBodyWithFile({}, 'dataBase64', file)).text()).toBe(
+      JSON.stringify({ dataBase64: Buffer.from(fileOf(slice + 5)).toString('base64') }),
+    );
+
+    const broken = new Blob([fileOf(3)]);
+    const read = vi.spyOn(FileReader.prototype, 'readAsDataURL').mockImplementationOnce(function (
+      this: FileReader,
+    ) {
+      setTimeout(() => this.dispatchEvent(new ProgressEvent('error')));
+    });
+    await expect(readBase64Pieces(broken)).rejects.toBeTruthy();
+    read.mockRestore();
+    expect(await (await readBase64Pieces(broken))[0]?.text()).toBe('AAcO');
   });
 });

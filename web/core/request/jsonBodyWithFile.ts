@@ -41,12 +41,13 @@ export function jsonBodyAround(
   );
 }
 
-// jsonBodyAround with the Base64 of a file; rejects when the file cannot be read.
-export async function jsonBodyWithFile(
-  fields: Record<string, unknown>,
-  fileField: string,
-  file: Blob,
-): Promise<Blob> {
+const pieceReads = new WeakMap<Blob, Promise<Blob[]>>();
+
+// The Base64 of a file as Blobs of its pieces, read once per file: a view may start it when the
+// file is chosen, so that the send finds its body made. A failed read is tried again next time.
+export function readBase64Pieces(file: Blob): Promise<Blob[]> {
+  const known = pieceReads.get(file);
+  if (known) return known;
   // Every slice is read at once and each text becomes a Blob as it arrives: the browser reads
   // while the page encodes, each piece is a short task of its own, and its text is let go.
   const reads: Promise<Blob>[] = [];
@@ -54,5 +55,17 @@ export async function jsonBodyWithFile(
     const slice = file.slice(start, start + base64SliceBytes);
     reads.push(readFileBase64(slice).then((text) => new Blob([text])));
   }
-  return jsonBodyAround(fields, fileField, await Promise.all(reads));
+  const read = Promise.all(reads);
+  pieceReads.set(file, read);
+  read.catch(() => pieceReads.delete(file));
+  return read;
+}
+
+// jsonBodyAround with the Base64 of a file; rejects when the file cannot be read.
+export async function jsonBodyWithFile(
+  fields: Record<string, unknown>,
+  fileField: string,
+  file: Blob,
+): Promise<Blob> {
+  return jsonBodyAround(fields, fileField, await readBase64Pieces(file));
 }
