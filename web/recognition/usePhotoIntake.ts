@@ -1,4 +1,5 @@
 import { useLayoutEffect, useRef, useState } from 'preact/hooks';
+import { readFileBase64 } from '../core';
 import { filesFromDrop } from '../host/droppedFiles';
 import type { DialogFailure } from './dialogFailures';
 import { photoProblem, photoType } from './photoIntake';
@@ -49,7 +50,7 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
   const [photo, setPhoto] = useState<Photo | undefined>(undefined);
   const [reading, setReading] = useState(false);
   const photoRef = useRef<Photo | undefined>(undefined);
-  const readerRef = useRef<FileReader | undefined>(undefined);
+  const readRef = useRef<AbortController | undefined>(undefined);
   const generationRef = useRef(0);
 
   const show = (next: Photo | undefined) => {
@@ -60,13 +61,13 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
 
   const abort = () => {
     generationRef.current += 1;
-    readerRef.current?.abort();
-    readerRef.current = undefined;
+    readRef.current?.abort();
+    readRef.current = undefined;
     setReading(false);
   };
 
   const take = (file: File | undefined) => {
-    if (!file || readerRef.current || options.busy()) return;
+    if (!file || readRef.current || options.busy()) return;
     options.onChoose();
     const problem = photoProblem(file, options.maxBytes);
     if (problem) {
@@ -77,27 +78,17 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
     const mime = photoType(file) ?? file.type;
     generationRef.current += 1;
     const generation = generationRef.current;
-    const reader = new FileReader();
-    readerRef.current = reader;
+    const read = new AbortController();
+    readRef.current = read;
     setReading(true);
-    const base64 = new Promise<string>((done, fail) => {
-      reader.addEventListener('load', () => {
-        const address = typeof reader.result === 'string' ? reader.result : '';
-        const comma = address.indexOf(',');
-        if (comma < 0) fail(new Error('INVALID_INPUT'));
-        else done(address.slice(comma + 1));
-      });
-      reader.addEventListener('error', () => fail(new Error('READ_FAILED')));
-      reader.addEventListener('abort', () => fail(new Error('CANCELLED')));
-    });
-    reader.readAsDataURL(file);
+    const base64 = readFileBase64(file, read.signal);
     void Promise.allSettled([base64, makePhotoPreview(file, mime)]).then(([text, preview]) => {
       const current = generation === generationRef.current && options.alive();
       if (!current || text.status === 'rejected') {
         if (preview.status === 'fulfilled') releasePhotoPreview(preview.value);
       }
       if (!current) return;
-      readerRef.current = undefined;
+      readRef.current = undefined;
       setReading(false);
       if (text.status === 'rejected' || preview.status === 'rejected') {
         const reason =
@@ -135,7 +126,7 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
   useLayoutEffect(
     () => () => {
       generationRef.current += 1;
-      readerRef.current?.abort();
+      readRef.current?.abort();
       if (photoRef.current) releasePhotoPreview(photoRef.current.preview);
     },
     [],
@@ -143,7 +134,7 @@ export function usePhotoIntake(options: PhotoIntakeOptions): PhotoIntake {
 
   const drop = (event: DragEvent) => {
     event.preventDefault();
-    if (readerRef.current || options.busy()) return;
+    if (readRef.current || options.busy()) return;
     void filesFromDrop(event).then(
       (files) => takeRef.current(files[0]),
       () => undefined,

@@ -4,15 +4,32 @@
 // one Base64 text (no padding inside), and half a MiB of text per read.
 export const base64SliceBytes = 3 * 128 * 1024;
 
-// The content of a local file as standard Base64, without line breaks.
-export function readFileBase64(file: Blob): Promise<string> {
+// The content of a local file as standard Base64, without line breaks. Rejects with
+// FILE_UNREADABLE when the file cannot be read, INVALID_INPUT when the reader gives no data
+// URL, and CANCELLED once `signal` aborts the read.
+export function readFileBase64(file: Blob, signal?: AbortSignal): Promise<string> {
   return new Promise((resolve, reject) => {
     const reader = new FileReader();
-    reader.addEventListener('load', () => {
-      const url = typeof reader.result === 'string' ? reader.result : '';
-      resolve(url.slice(url.indexOf(',') + 1));
-    });
-    reader.addEventListener('error', () => reject(reader.error ?? new Error('FILE_UNREADABLE')));
+    const cancel = () => reader.abort();
+    const settle = (outcome: () => void) => {
+      signal?.removeEventListener('abort', cancel);
+      outcome();
+    };
+    reader.addEventListener('load', () =>
+      settle(() => {
+        const url = typeof reader.result === 'string' ? reader.result : '';
+        const comma = url.indexOf(',');
+        if (comma < 0) reject(new Error('INVALID_INPUT'));
+        else resolve(url.slice(comma + 1));
+      }),
+    );
+    reader.addEventListener('error', () => settle(() => reject(new Error('FILE_UNREADABLE'))));
+    reader.addEventListener('abort', () => settle(() => reject(new Error('CANCELLED'))));
+    if (signal?.aborted) {
+      reject(new Error('CANCELLED'));
+      return;
+    }
+    signal?.addEventListener('abort', cancel, { once: true });
     reader.readAsDataURL(file);
   });
 }
