@@ -57,8 +57,8 @@ function PhotoSearch({ onClose, onOpenSurface }: PhotoSearchHost) {
   return <RecognitionDialog zh={zh} onClose={onClose} onOpenSurface={onOpenSurface} />;
 }
 
-// Patterns like the one in a detail dialog, one search per pattern shown.
-const similarPatterns = (host: SimilarPatternsHost) => <SimilarPatterns key={host.id} {...host} />;
+// Patterns like the one in a detail dialog.
+const similarPatterns = (host: SimilarPatternsHost) => <SimilarPatterns {...host} />;
 
 // Where the focus goes when what held it left with the old page: the sign-in panel's phone
 // field, the home page's first action, or the heading of the section shown (of the part it

@@ -166,6 +166,22 @@ describe('similar patterns in a detail', () => {
     expect(screen.getByRole('alert').textContent).toBe(text);
   });
 
+  it("starts idle for the next pattern shown, cancels the last one's search and probes once", async () => {
+    servePicture(() => new Response('x', { headers: { 'content-type': 'image/webp' } }));
+    const cancel = vi.fn();
+    search.mockReturnValue({ promise: new Promise(() => undefined), cancel });
+    const view = render(<SimilarPatterns id="self" picture={picture} zh onOpen={vi.fn()} />);
+    await settle();
+    fireEvent.click(screen.getByRole('button', { name: '相似花色' }));
+    await settle();
+    view.rerender(<SimilarPatterns id="oak" picture={thumbnailPath('oak')} zh onOpen={vi.fn()} />);
+    await settle();
+    expect(cancel).toHaveBeenCalled();
+    expect(screen.queryByRole('status')).toBeNull();
+    expect(screen.getByRole('button', { name: '相似花色' })).toBeEnabled();
+    expect(probe).toHaveBeenCalledTimes(1);
+  });
+
   it('says so when nothing but its own group came back, and cancels a search left running', async () => {
     servePicture(() => new Response('x', { headers: { 'content-type': 'image/webp' } }));
     search.mockReturnValueOnce({

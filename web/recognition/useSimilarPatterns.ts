@@ -26,11 +26,14 @@ function useRecognitionAvailable(): boolean {
   return available;
 }
 
-// The similar patterns of one pattern, searched on request; a search still running when its
-// user goes is cancelled and its answer dropped. One pattern per mount: key the user by id.
+const idle: SimilarSearchState = { kind: 'idle' };
+
+// The similar patterns of the pattern shown, searched on request. Another pattern starts idle;
+// a search still running when its pattern or its user goes is cancelled and its answer dropped.
+// The service is probed once for the user, whichever patterns it shows.
 export function useSimilarPatterns(id: string, picture: string) {
   const available = useRecognitionAvailable();
-  const [state, setState] = useState<SimilarSearchState>({ kind: 'idle' });
+  const [search, setSearch] = useState({ id, state: idle });
   const searchRef = useRef<RecognitionSearch | undefined>(undefined);
 
   useLayoutEffect(
@@ -38,27 +41,24 @@ export function useSimilarPatterns(id: string, picture: string) {
       searchRef.current?.cancel();
       searchRef.current = undefined;
     },
-    [],
+    [id, picture],
   );
 
   const find = useCallback(() => {
     if (searchRef.current) return;
-    const search = startSimilarSearch(picture);
-    searchRef.current = search;
-    setState({ kind: 'searching' });
-    search.promise.then(
-      (result) => {
-        if (searchRef.current !== search) return;
-        searchRef.current = undefined;
-        setState({ kind: 'found', patterns: similarPatterns(result, id) });
-      },
-      (failure: unknown) => {
-        if (searchRef.current !== search) return;
-        searchRef.current = undefined;
-        setState({ kind: 'failed', failure });
-      },
+    const running = startSimilarSearch(picture);
+    searchRef.current = running;
+    const settle = (state: SimilarSearchState) => {
+      if (searchRef.current !== running) return;
+      searchRef.current = undefined;
+      setSearch({ id, state });
+    };
+    setSearch({ id, state: { kind: 'searching' } });
+    running.promise.then(
+      (result) => settle({ kind: 'found', patterns: similarPatterns(result, id) }),
+      (failure: unknown) => settle({ kind: 'failed', failure }),
     );
   }, [id, picture]);
 
-  return { available, state, find };
+  return { available, state: search.id === id ? search.state : idle, find };
 }
